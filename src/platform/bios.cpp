@@ -1,0 +1,126 @@
+// bios.cpp -- int86, int86x and segread over the stand-in PC's video BIOS
+#include "platform/bios.h"
+
+#include <cstring>
+
+#include "platform/pc.h"
+#include "platform/vga.h"
+
+std::vector<bios_call> bios_log;
+bios_cursor bios_text_cursor;
+void (*bios_on_text_blank)(uint8_t, uint8_t, uint8_t, uint8_t, uint8_t) = nullptr;
+void (*bios_on_cursor)(uint8_t, uint8_t) = nullptr;
+
+namespace {
+
+constexpr int text_columns = 80;
+constexpr int text_rows = 25;
+
+void blank_text_window(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attr)
+{
+    for (int row = top; row <= bottom && row < text_rows; row++)
+        for (int col = left; col <= right && col < text_columns; col++) {
+            uint16_t cell = uint16_t((row * text_columns + col) * 2);
+            pokeb(pc_text_segment, cell, ' ');
+            pokeb(pc_text_segment, uint16_t(cell + 1), attr);
+        }
+    if (bios_on_text_blank)
+        bios_on_text_blank(top, left, bottom, right, attr);
+}
+
+void set_cursor(uint8_t row, uint8_t column)
+{
+    bios_text_cursor = {row, column};
+    if (bios_on_cursor)
+        bios_on_cursor(row, column);
+}
+
+void set_mode(const vga_mode_info& mode, bool clear)
+{
+    vga_set_mode(mode, clear);
+    if (!mode.graphics && clear) {
+        bios_text_cursor = {0, 0};
+        blank_text_window(0, 0, text_rows - 1, text_columns - 1, 0x07);
+    }
+    set_cursor(0, 0);
+}
+
+void video_service(REGS& r, const SREGS& seg)
+{
+    switch (r.h.ah) {
+    case 0x00: {  // set video mode; bit 7 of AL keeps the screen's contents
+        if (const vga_mode_info* mode = vga_find_mode(r.h.al & 0x7F, false))
+            set_mode(*mode, !(r.h.al & 0x80));
+        break;
+    }
+    case 0x02:  // set cursor position (only page 0 is shown)
+        if (r.h.bh == 0)
+            set_cursor(r.h.dh, r.h.dl);
+        break;
+    case 0x06:  // scroll window up; AL = 0 blanks the whole window
+        if (r.h.al == 0)
+            blank_text_window(r.h.ch, r.h.cl, r.h.dh, r.h.dl, r.h.bh);
+        break;
+    case 0x10:  // palette services
+        if (r.h.al == 0x12) {  // set a block of DAC registers from ES:DX
+            for (int i = 0; i < r.x.cx; i++) {
+                uint8_t rgb[3];
+                for (int c = 0; c < 3; c++)
+                    rgb[c] = peekb(seg.es, uint16_t(r.x.dx + i * 3 + c));
+                vga_load_dac(r.x.bx + i, 1, rgb);
+            }
+        }
+        break;
+    case 0x6F:  // the Video7 extension
+        if (r.h.al == 0x05) {  // set an extended mode; another number leaves the mode
+            if (const vga_mode_info* mode = vga_find_mode(r.h.bl, true))
+                set_mode(*mode, true);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+int raise(int intno, REGS* in, REGS* out, SREGS* seg)
+{
+    SREGS segments{};
+    if (seg)
+        segments = *seg;
+    else
+        segread(&segments);
+    bios_log.push_back({intno, *in, segments, seg != nullptr});
+    REGS r = *in;
+    r.x.cflag = 0;
+    if (intno == 0x10)
+        video_service(r, segments);
+    *out = r;
+    if (seg)
+        *seg = segments;
+    return r.x.ax;
+}
+
+}  // namespace
+
+void bios_reset()
+{
+    bios_log.clear();
+    set_mode(*vga_find_mode(0x03, false), true);
+}
+
+int int86(int intno, REGS* in, REGS* out)
+{
+    return raise(intno, in, out, nullptr);
+}
+
+int int86x(int intno, REGS* in, REGS* out, SREGS* seg)
+{
+    return raise(intno, in, out, seg);
+}
+
+void segread(SREGS* seg)
+{
+    // The code sits below the data; the small model shares DS, ES and SS.
+    seg->cs = 0x0800;
+    seg->ds = seg->es = seg->ss = DGROUP;
+}

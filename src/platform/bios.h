@@ -1,0 +1,30 @@
+// bios.h -- the stand-in video BIOS (interrupt 10h) and what a test can read of it
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/dos.h"
+
+// One software interrupt as the program raised it.
+struct bios_call {
+    int intno;
+    REGS in;
+    SREGS seg;  // only meaningful for int86x
+    bool with_segments;
+};
+extern std::vector<bios_call> bios_log;
+
+struct bios_cursor {
+    uint8_t row, column;
+};
+// The cursor of text page 0, as function 02h left it.
+extern bios_cursor bios_text_cursor;
+
+// Called after function 06h blanked a window of the text screen and after function 02h
+// moved the cursor, so that a host terminal can follow.
+extern void (*bios_on_text_blank)(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right,
+                                  uint8_t attribute);
+extern void (*bios_on_cursor)(uint8_t row, uint8_t column);
+
+void bios_reset();

@@ -1,0 +1,90 @@
+// console.cpp -- translation of the program's code page 850 output for the host
+#include "platform/console.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+// Code page 850, 80h..FFh.
+constexpr const char* cp850_high[128] = {
+    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
+    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "ø", "£", "Ø", "×", "ƒ",
+    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "®", "¬", "½", "¼", "¡", "«", "»",
+    "░", "▒", "▓", "│", "┤", "Á", "Â", "À", "©", "╣", "║", "╗", "╝", "¢", "¥", "┐",
+    "└", "┴", "┬", "├", "─", "┼", "ã", "Ã", "╚", "╔", "╩", "╦", "╠", "═", "╬", "¤",
+    "ð", "Ð", "Ê", "Ë", "È", "ı", "Í", "Î", "Ï", "┘", "┌", "█", "▄", "¦", "Ì", "▀",
+    "Ó", "ß", "Ô", "Ò", "õ", "Õ", "µ", "þ", "Þ", "Ú", "Û", "Ù", "ý", "Ý", "¯", "´",
+    "\u00AD", "±", "‗", "¾", "¶", "§", "÷", "¸", "°", "¨", "·", "¹", "³", "²", "■", "\u00A0",
+};
+
+struct console_state {
+    console_encoding encoding;
+    bool pending_cr;
+};
+console_state state;
+
+void write_stdout(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (n <= 0)
+            return;
+        bytes.remove_prefix(size_t(n));
+    }
+}
+
+ssize_t cookie_write(void*, const char* buf, size_t size)
+{
+    std::string out = console_translate({buf, size}, state.encoding, state.pending_cr);
+    console_sink(out);
+    return ssize_t(size);
+}
+
+}  // namespace
+
+void (*console_sink)(std::string_view) = write_stdout;
+
+std::string_view cp850_to_utf8(unsigned char c)
+{
+    static char ascii[128][2];
+    if (c >= 0x80)
+        return cp850_high[c - 0x80];
+    ascii[c][0] = char(c);
+    return {ascii[c], 1};
+}
+
+std::string console_translate(std::string_view dos_bytes, console_encoding encoding,
+                              bool& pending_cr)
+{
+    std::string out;
+    out.reserve(dos_bytes.size() + 8);
+    for (char ch : dos_bytes) {
+        auto c = static_cast<unsigned char>(ch);
+        if (encoding == console_encoding::dos) {
+            if (c == '\n')
+                out += '\r';
+            out += char(c);
+            continue;
+        }
+        // CR LF is a line end; a CR on its own moves the cursor back and stays.
+        if (pending_cr && c != '\n')
+            out += '\r';
+        pending_cr = c == '\r';
+        if (!pending_cr)
+            out += cp850_to_utf8(c);
+    }
+    return out;
+}
+
+FILE* console_open(console_encoding encoding)
+{
+    state = {encoding, false};
+    cookie_io_functions_t io{};
+    io.write = cookie_write;
+    FILE* f = fopencookie(nullptr, "w", io);
+    if (f)
+        setvbuf(f, nullptr, _IONBF, 0);
+    return f;
+}

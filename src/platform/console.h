@@ -1,0 +1,22 @@
+// console.h -- the program's standard output: code page 850 text with DOS line ends
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+enum class console_encoding { utf8, dos };
+
+// What a host's standard output receives for the program's bytes: with utf8, code page 850
+// becomes UTF-8 and CR LF is the host's LF; with dos, the bytes themselves, and LF as CR LF
+// as DOS's text-mode streams write it. `pending_cr` carries a CR across calls.
+std::string console_translate(std::string_view dos_bytes, console_encoding encoding,
+                              bool& pending_cr);
+// The UTF-8 form of one code page 850 character.
+std::string_view cp850_to_utf8(unsigned char c);
+
+// A stream that stands for the program's stdout: everything written to it is translated
+// and handed to `console_sink` (standard output by default). Unbuffered, so a prompt shows
+// before the program waits for a key.
+FILE* console_open(console_encoding encoding);
+extern void (*console_sink)(std::string_view host_bytes);

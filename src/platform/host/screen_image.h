@@ -1,0 +1,26 @@
+// screen_image.h -- one finished picture of the emulated screen, and its PNG form
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct screen_image {
+    int width = 0, height = 0;
+    uint8_t mode = 0;
+    std::vector<uint8_t> pixels;  // palette indices, row by row
+    uint8_t palette[256][3]{};    // 6-bit DAC values
+};
+
+// The current graphics mode's screen and DAC.
+void screen_capture(screen_image& image);
+// A 6-bit DAC value as an 8-bit colour: the nearest whole number to v × 255 / 63.
+inline uint8_t dac_to_8bit(uint8_t v)
+{
+    return uint8_t((v * 255 * 2 + 63) / 126);
+}
+// Pixel aspect (width : height) of a mode as a monitor shows it: 5:6 in 320 × 200.
+void screen_pixel_aspect(const screen_image& image, int& x_parts, int& y_parts);
+// An 8-bit indexed PNG with the DAC as PLTE and the pixel aspect in pHYs. False on error,
+// with the reason in `error`.
+bool png_write(const std::string& path, const screen_image& image, std::string& error);

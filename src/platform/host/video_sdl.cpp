@@ -1,0 +1,240 @@
+// video_sdl.cpp -- the screen in a window: SDL2, shown at 4:3 through the DAC palette
+#include <SDL.h>
+
+#include <cstring>
+
+#include "platform/host/video.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+struct sdl_state {
+    host_options options;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int texture_w = 0, texture_h = 0;
+    screen_image last;  // redrawn when the window is exposed or resized
+    bool have_last = false;
+    bool closed = false;
+};
+sdl_state sdl;
+
+bool start(const host_options& options, std::string& error)
+{
+    sdl.options = options;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+void close_window()
+{
+    if (sdl.texture) SDL_DestroyTexture(sdl.texture);
+    if (sdl.renderer) SDL_DestroyRenderer(sdl.renderer);
+    if (sdl.window) SDL_DestroyWindow(sdl.window);
+    sdl.texture = nullptr;
+    sdl.renderer = nullptr;
+    sdl.window = nullptr;
+    sdl.texture_w = sdl.texture_h = 0;
+    sdl.have_last = false;
+    SDL_StopTextInput();
+}
+
+void open_window()
+{
+    if (sdl.window || sdl.closed)
+        return;
+    int w = 320 * sdl.options.scale, h = 240 * sdl.options.scale;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (sdl.options.fullscreen)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    sdl.window = SDL_CreateWindow("y3d", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                  flags);
+    if (!sdl.window)
+        return;
+    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_ACCELERATED);
+    if (!sdl.renderer)
+        sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_StartTextInput();
+}
+
+void mode_set(bool graphics)
+{
+    if (graphics)
+        open_window();
+    else
+        close_window();
+}
+
+// The picture at 4:3, as large as the window allows, centred on black.
+SDL_Rect picture_rect()
+{
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(sdl.renderer, &ow, &oh);
+    int w = ow, h = ow * 3 / 4;
+    if (h > oh) {
+        h = oh;
+        w = oh * 4 / 3;
+    }
+    return {(ow - w) / 2, (oh - h) / 2, w, h};
+}
+
+void draw(const screen_image& image)
+{
+    if (!sdl.renderer)
+        return;
+    if (!sdl.texture || sdl.texture_w != image.width || sdl.texture_h != image.height) {
+        if (sdl.texture) SDL_DestroyTexture(sdl.texture);
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                        SDL_TEXTUREACCESS_STREAMING, image.width, image.height);
+        sdl.texture_w = image.width;
+        sdl.texture_h = image.height;
+    }
+    if (!sdl.texture)
+        return;
+    Uint32 colours[256];
+    for (int i = 0; i < 256; i++)
+        colours[i] = 0xFF000000u | Uint32(dac_to_8bit(image.palette[i][0])) << 16 |
+                     Uint32(dac_to_8bit(image.palette[i][1])) << 8 |
+                     dac_to_8bit(image.palette[i][2]);
+    void* pixels;
+    int pitch;
+    if (SDL_LockTexture(sdl.texture, nullptr, &pixels, &pitch) == 0) {
+        for (int y = 0; y < image.height; y++) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch);
+            const uint8_t* src = image.pixels.data() + size_t(y) * size_t(image.width);
+            for (int x = 0; x < image.width; x++)
+                row[x] = colours[src[x]];
+        }
+        SDL_UnlockTexture(sdl.texture);
+    }
+    SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(sdl.renderer);
+    SDL_Rect dst = picture_rect();
+    SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, &dst);
+    SDL_RenderPresent(sdl.renderer);
+}
+
+void present(const screen_image& image)
+{
+    sdl.last = image;
+    sdl.have_last = true;
+    draw(image);
+}
+
+bool has_keyboard()
+{
+    return sdl.window != nullptr;
+}
+
+// Keys as the DOS console delivers them: extended keys as 0 and the BIOS scan code.
+int scan_code(SDL_Keycode key)
+{
+    switch (key) {
+    case SDLK_UP: return 72;
+    case SDLK_DOWN: return 80;
+    case SDLK_LEFT: return 75;
+    case SDLK_RIGHT: return 77;
+    case SDLK_HOME: return 71;
+    case SDLK_END: return 79;
+    case SDLK_PAGEUP: return 73;
+    case SDLK_PAGEDOWN: return 81;
+    case SDLK_INSERT: return 82;
+    case SDLK_DELETE: return 83;
+    case SDLK_F11: return 133;
+    case SDLK_F12: return 134;
+    default:
+        if (key >= SDLK_F1 && key <= SDLK_F10)
+            return 59 + (key - SDLK_F1);
+        return -1;
+    }
+}
+
+void key_down(const SDL_KeyboardEvent& e)
+{
+    SDL_Keycode key = e.keysym.sym;
+    switch (key) {
+    case SDLK_ESCAPE: keyboard_push(27); return;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: keyboard_push(13); return;
+    case SDLK_BACKSPACE: keyboard_push(8); return;
+    case SDLK_TAB: keyboard_push(9); return;
+    default: break;
+    }
+    if (int scan = scan_code(key); scan >= 0) {
+        keyboard_push(0);
+        keyboard_push(uint8_t(scan));
+        return;
+    }
+    // Ctrl with a letter gives its control code; no text event comes for it.
+    if ((e.keysym.mod & KMOD_CTRL) && key >= SDLK_a && key <= SDLK_z)
+        keyboard_push(uint8_t(key - SDLK_a + 1));
+}
+
+void handle(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_QUIT:
+        sdl.closed = true;
+        keyboard_end_input();
+        close_window();
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+            sdl.closed = true;
+            keyboard_end_input();
+            close_window();
+        } else if (sdl.have_last) {
+            draw(sdl.last);
+        }
+        break;
+    case SDL_KEYDOWN: key_down(e.key); break;
+    case SDL_TEXTINPUT: {
+        // Printable ASCII as typed, Shift and the keyboard layout included.
+        const unsigned char c = static_cast<unsigned char>(e.text.text[0]);
+        if (c >= 32 && c < 127 && e.text.text[1] == 0)
+            keyboard_push(c);
+        break;
+    }
+    default: break;
+    }
+}
+
+void pump()
+{
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        handle(e);
+}
+
+void wait(int timeout_ms)
+{
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, timeout_ms))
+        handle(e);
+    pump();
+}
+
+int refresh_rate()
+{
+    SDL_DisplayMode mode;
+    int display = sdl.window ? SDL_GetWindowDisplayIndex(sdl.window) : 0;
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
+    return 60;
+}
+
+void stop()
+{
+    close_window();
+    SDL_Quit();
+}
+
+}  // namespace
+
+const video_backend video_sdl = {"sdl", start, mode_set, present, has_keyboard,
+                                 pump,  wait,  refresh_rate, stop};

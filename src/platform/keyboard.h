@@ -1,0 +1,30 @@
+// keyboard.h -- the key queue behind kbhit and getch, fed by a key script or by a host
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One step of a key script: a key code, or a pause of `pause` kbhit calls with no key.
+struct key_step {
+    int code;   // 0..255, or -1 for a pause
+    int pause;
+    bool operator==(const key_step&) const = default;
+};
+
+// Parses a key script; on a bad token returns false and names it in `error`.
+bool keyscript_parse(std::string_view text, std::vector<key_step>& steps, std::string& error);
+
+// Where keys come from: a script, or a host that pushes them as they arrive.
+void keyboard_reset();
+void keyboard_use_script(const std::vector<key_step>& steps);
+void keyboard_push(uint8_t code);
+// No more keys will come (input closed, window closed): from now on Esc is always waiting.
+void keyboard_end_input();
+
+// Host hooks. `on_poll` runs each time the program looks at the keyboard (a kbhit, or a
+// getch that does not just fetch the key that kbhit reported); `wait` blocks until the
+// host may have pushed a key or ended the input.
+extern void (*keyboard_on_poll)(bool from_kbhit);
+extern void (*keyboard_wait)();

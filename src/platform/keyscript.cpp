@@ -1,0 +1,98 @@
+// keyscript.cpp -- the key script of --keys: characters, key names, #N codes and ~N pauses
+#include <charconv>
+#include <cstring>
+
+#include "platform/keyboard.h"
+
+namespace {
+
+struct named_key {
+    const char* name;
+    int code;      // the code delivered, or 0 for an extended key
+    int scan;      // the BIOS scan code that follows a 0
+};
+
+constexpr named_key named_keys[] = {
+    {"esc", 27, -1},   {"enter", 13, -1}, {"space", 32, -1}, {"tab", 9, -1},
+    {"backspace", 8, -1},
+    {"up", 0, 72},     {"down", 0, 80},   {"left", 0, 75},   {"right", 0, 77},
+    {"home", 0, 71},   {"end", 0, 79},    {"pgup", 0, 73},   {"pgdn", 0, 81},
+    {"ins", 0, 82},    {"del", 0, 83},
+    {"f1", 0, 59},     {"f2", 0, 60},     {"f3", 0, 61},     {"f4", 0, 62},
+    {"f5", 0, 63},     {"f6", 0, 64},     {"f7", 0, 65},     {"f8", 0, 66},
+    {"f9", 0, 67},     {"f10", 0, 68},    {"f11", 0, 133},   {"f12", 0, 134},
+};
+
+bool is_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// A whole decimal number in 0..limit, or -1.
+int number(std::string_view digits, int limit)
+{
+    int value = 0;
+    if (digits.empty())
+        return -1;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec != std::errc() || end != digits.data() + digits.size() || value < 0 || value > limit)
+        return -1;
+    return value;
+}
+
+bool add_token(std::string_view token, std::vector<key_step>& steps)
+{
+    if (token.size() == 1) {
+        unsigned char c = static_cast<unsigned char>(token[0]);
+        if (c < 33 || c > 126)
+            return false;
+        steps.push_back({c, 0});
+        return true;
+    }
+    if (token[0] == '#') {
+        int code = number(token.substr(1), 255);
+        if (code < 0)
+            return false;
+        steps.push_back({code, 0});
+        return true;
+    }
+    if (token[0] == '~') {
+        int pause = number(token.substr(1), 1'000'000'000);
+        if (pause < 0)
+            return false;
+        if (pause > 0)
+            steps.push_back({-1, pause});
+        return true;
+    }
+    for (const auto& key : named_keys)
+        if (token == key.name) {
+            steps.push_back({key.code, 0});
+            if (key.scan >= 0)
+                steps.push_back({key.scan, 0});
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+bool keyscript_parse(std::string_view text, std::vector<key_step>& steps, std::string& error)
+{
+    steps.clear();
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && is_space(text[i]))
+            i++;
+        size_t start = i;
+        while (i < text.size() && !is_space(text[i]))
+            i++;
+        if (start == i)
+            break;
+        std::string_view token = text.substr(start, i - start);
+        if (!add_token(token, steps)) {
+            error = "unknown key in the key script: '" + std::string(token) + "'";
+            return false;
+        }
+    }
+    return true;
+}
