@@ -13,6 +13,7 @@ constexpr int key_esc = 27;
 
 std::deque<key_step> queue;
 bool input_ended = false;
+bool source_ended = false;
 bool scripted = false;
 bool reported = false;  // the last call was a kbhit that found a key
 
@@ -28,6 +29,7 @@ void keyboard_reset()
 {
     queue.clear();
     input_ended = false;
+    source_ended = false;
     scripted = false;
     reported = false;
 }
@@ -52,6 +54,11 @@ void keyboard_end_input()
     input_ended = true;
 }
 
+void keyboard_source_ended(bool ended)
+{
+    source_ended = ended;
+}
+
 int kbhit()
 {
     if (keyboard_on_poll)
@@ -62,7 +69,7 @@ int kbhit()
         reported = false;
         return 0;
     }
-    reported = !queue.empty() || input_ended;
+    reported = !queue.empty() || input_ended || source_ended;
     return reported;
 }
 
@@ -78,7 +85,7 @@ int getch()
             queue.pop_front();
             return code;
         }
-        if (input_ended)
+        if (input_ended || source_ended)
             return key_esc;
         if (keyboard_wait)
             keyboard_wait();

@@ -20,8 +20,11 @@ bool keyscript_parse(std::string_view text, std::vector<key_step>& steps, std::s
 void keyboard_reset();
 void keyboard_use_script(const std::vector<key_step>& steps);
 void keyboard_push(uint8_t code);
-// No more keys will come (input closed, window closed): from now on Esc is always waiting.
+// No more keys will come (the window was closed): from now on Esc is always waiting.
 void keyboard_end_input();
+// The source of the moment (standard input) has no more keys; a later source (a window that
+// opens) may still have some.
+void keyboard_source_ended(bool ended);
 
 // Host hooks. `on_poll` runs each time the program looks at the keyboard (a kbhit, or a
 // getch that does not just fetch the key that kbhit reported); `wait` blocks until the

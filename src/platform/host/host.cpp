@@ -74,11 +74,14 @@ void pump_input(int timeout_ms)
         run.video->pump();  // the window still wants its events handled
         return;
     }
-    if (keys_from_backend())
+    // End of standard input is Esc only while the keys come from there.
+    if (keys_from_backend()) {
+        keyboard_source_ended(false);
         run.video->wait(timeout_ms);
-    else {
+    } else {
         run.video->pump();
         stdin_keys_pump(timeout_ms);
+        keyboard_source_ended(stdin_keys_ended());
     }
 }
 

@@ -37,6 +37,11 @@ void stdin_keys_restore()
     raw = false;
 }
 
+bool stdin_keys_ended()
+{
+    return ended;
+}
+
 void stdin_keys_pump(int timeout_ms)
 {
     if (ended)
@@ -48,7 +53,6 @@ void stdin_keys_pump(int timeout_ms)
         ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
         if (n <= 0) {
             ended = true;
-            keyboard_end_input();
             return;
         }
         for (ssize_t i = 0; i < n; i++) {

@@ -32,4 +32,5 @@ extern const video_backend video_sdl;
 
 // Keys typed on standard input (raw when it is a terminal); end of input is Esc.
 void stdin_keys_pump(int timeout_ms);
+bool stdin_keys_ended();
 void stdin_keys_restore();

@@ -1,0 +1,38 @@
+// gif_recorder.h -- every recorded poll as one frame of an animated GIF
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/host/screen_image.h"
+
+struct GifFileType;
+
+// The delays of frames shown `fps` times a second (70 when 0), in the GIF's hundredths:
+// rounding is carried from frame to frame, so that the first n delays add up to the whole
+// number nearest below n × 100 / fps (70 gives 1, 2, 1, 2, 2, ...).
+int gif_frame_delay(int fps, long frame_index);
+
+// The GIF takes the first frame's size and palette as its screen and global colour table;
+// a frame with another palette carries it as a local colour table. A frame of another size
+// is cut or padded with colour 0 to the GIF's screen.
+struct gif_recording {
+    std::string path;
+    int fps = 0;
+    GifFileType* file = nullptr;
+    long frames = 0;
+    int width = 0, height = 0;
+    uint8_t global[256][3]{};     // 6-bit DAC values of the global table
+    uint8_t previous[256][3]{};   // the palette of the frame before
+    std::vector<uint8_t> shown;   // what a viewer shows after the frame before
+    bool warned_size = false;
+};
+
+// Creates the file; false with the reason in `error`.
+bool gif_begin(gif_recording& gif, const std::string& path, int fps, std::string& error);
+bool gif_add_frame(gif_recording& gif, const screen_image& image, std::string& error);
+// Finishes the file. With no frame at all there is no picture to show: the file is removed.
+bool gif_end(gif_recording& gif, std::string& error);
+
+// True when `path` names a GIF (ends in .gif, in any case).
+bool gif_path(const std::string& path);

@@ -1,0 +1,18 @@
+// pc_fixture.h -- a test fixture that puts the stand-in PC back to power-on
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "platform/keyboard.h"
+#include "platform/pc.h"
+
+class PcTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pc_reset();
+        keyboard_reset();
+        keyboard_on_poll = nullptr;
+        keyboard_wait = nullptr;
+    }
+};

@@ -1,0 +1,58 @@
+#!/bin/sh
+# window_preview.sh -- the texture preview in a real window under Xvfb: the X display's
+# content, sampled at each screen pixel's centre, is the recorded frame.
+#   window_preview.sh Y3D_DEMO ASSETS_DIR
+set -eu
+demo=$1
+assets=$2
+work=$(mktemp -d)
+trap 'kill $pid 2>/dev/null || true; rm -rf "$work"' EXIT INT TERM
+
+if [ -z "${DISPLAY:-}" ] || [ -z "${Y3D_UNDER_XVFB:-}" ]; then
+    Y3D_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+wait_for() {  # wait_for SECONDS COMMAND...: until COMMAND succeeds
+    limit=$1; shift
+    i=0
+    until "$@" >/dev/null 2>&1; do
+        i=$((i + 1))
+        [ $i -le $((limit * 10)) ] || { echo "timed out: $*"; exit 1; }
+        sleep 0.1
+    done
+}
+
+# The prompt reads standard input (no window yet); the preview waits for a key in the window.
+printf t | ASAN_OPTIONS=detect_leaks=0 "$demo" --video sdl --scale 2 --record "$work/rec" \
+    --dir "$assets" >"$work/out" 2>"$work/err" &
+pid=$!
+
+wait_for 20 test -f "$work/rec/000001.png"
+wait_for 20 xdotool search --onlyvisible --name '^y3d'
+win=$(xdotool search --onlyvisible --name '^y3d' | head -n 1)
+sleep 0.5  # the first present follows the poll that recorded the frame
+eval "$(xwininfo -id "$win" | awk '/Absolute upper-left X/ {print "x=" $NF}
+    /Absolute upper-left Y/ {print "y=" $NF} /Width:/ {print "w=" $NF} /Height:/ {print "h=" $NF}')"
+[ "$w" -eq 640 ] && [ "$h" -eq 480 ] || { echo "window is ${w}x$h, not 640x480"; exit 1; }
+
+import -window root -crop "${w}x$h+$x+$y" +repage "$work/window.png"
+# Each screen pixel covers 2 × 2.4 window pixels; the centre of each block is that pixel.
+convert "$work/window.png" -sample 320x200! -type TrueColor "PNG24:$work/sampled.png"
+convert "$work/rec/000001.png" -type TrueColor "PNG24:$work/frame.png"
+differ=$(compare -metric AE "$work/sampled.png" "$work/frame.png" null: 2>&1 || true)
+[ "$differ" = "0" ] || { echo "$differ pixels differ from the recorded frame"; exit 1; }
+
+# A key in the window closes the preview; closing the window is Esc.
+xdotool windowfocus --sync "$win" key space 2>/dev/null || xdotool key --window "$win" space
+i=0
+while kill -0 $pid 2>/dev/null; do
+    i=$((i + 1))
+    [ $i -le 100 ] || { echo "the program did not end"; exit 1; }
+    w2=$(xdotool search --onlyvisible --name '^y3d' | head -n 1 || true)
+    [ -n "$w2" ] && xdotool windowfocus "$w2" key Escape 2>/dev/null || true
+    sleep 0.2
+done
+wait $pid && status=0 || status=$?
+[ $status -eq 0 ] || { echo "exit status $status"; cat "$work/err"; exit 1; }
+grep -q "Obrigado por assistir!" "$work/out" || { echo "no credits"; exit 1; }
+echo "window shows the recorded frame"
