@@ -1,6 +1,8 @@
 // video.cpp -- mode 13h and text-mode primitives over the video BIOS and the A000h window
 #include "display/video.h"
 
+#include <cstring>
+
 #include "platform/pc.h"
 
 REGS regs;
@@ -72,9 +74,7 @@ void HLine(int16_t y, int16_t xi, int16_t xf, uint8_t col)
         xf = screen_width;
     if (xf <= xi)
         return;
-    uint8_t* p = MK_FP(pc_vga_segment, uint16_t(row_offset(y) + xi));
-    for (int16_t n = int16_t(xf - xi); n > 0; n--)
-        *p++ = col;
+    std::memset(MK_FP(pc_vga_segment, uint16_t(row_offset(y) + xi)), col, size_t(xf - xi));
 }
 
 void cls(int16_t color)
