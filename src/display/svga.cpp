@@ -1,12 +1,24 @@
 // svga.cpp -- the Video7 extended modes: mode set and the banked pixel writer
 #include "display/video.h"
 
-#include "platform/pc.h"
-#include "platform/vga.h"
-
 int16_t active_bank = 0;
 int16_t bank = 0;
 int32_t xres = 0, yres = 0;
+
+namespace {
+
+constexpr uint16_t window_segment = 0xA000;
+constexpr int32_t frame_buffer_size = 16 * 65536;  // sixteen banks of 64 KiB
+
+// The adapter BIOS's 256-colour extended modes, one byte a pixel.
+struct extended_mode {
+    uint8_t number;
+    int16_t width, height;
+};
+constexpr extended_mode extended_modes[] = {
+    {0x66, 640, 400}, {0x67, 640, 480}, {0x68, 720, 540}, {0x69, 800, 600}};
+
+}  // namespace
 
 void setmode_extended(int16_t mode)
 {
@@ -14,11 +26,13 @@ void setmode_extended(int16_t mode)
     regs.x.ax = 0x6F05;  // Video7: set an extended mode
     regs.h.bl = uint8_t(mode);
     int86(0x10, &regs, &regs);
-    // Whoever sets the mode knows its size; plot multiplies by the row length.
-    if (const vga_mode_info* info = vga_find_mode(uint8_t(mode), true)) {
-        xres = info->width;
-        yres = info->height;
-    }
+    // Whoever sets the mode knows its size; plot multiplies by the row length. A number
+    // the BIOS does not know leaves the mode, and so the size, as it was.
+    for (const extended_mode& m : extended_modes)
+        if (m.number == uint8_t(mode)) {
+            xres = m.width;
+            yres = m.height;
+        }
     outpw(0x3C4, 0xEA06);  // sequencer 06h := EAh unlocks the extended registers
 }
 
@@ -32,7 +46,7 @@ void plot(int16_t x, int16_t y, int16_t color)
     if (x < 0 || y < 0 || x >= xres || y >= yres)
         return;
     int32_t offset = int32_t(y) * xres + x;
-    if (offset >= int32_t(vga_memory_size))
+    if (offset >= frame_buffer_size)
         return;
     bank = int16_t(offset / 65536);
     offset = offset % 65536;
@@ -51,5 +65,5 @@ void plot(int16_t x, int16_t y, int16_t color)
         temp |= temp2;
         outp(0x3C5, uint8_t(temp));
     }
-    MK_FP(pc_vga_segment, 0)[uint16_t(offset)] = uint8_t(color);
+    MK_FP(window_segment, 0)[uint16_t(offset)] = uint8_t(color);
 }
