@@ -187,6 +187,7 @@ int host_run(const host_program& program, const host_options& options, int (*ent
     run.next_poll = clock_type::now();
 
     pc_reset();
+    text_screen_follow();
     keyboard_reset();
     if (options.has_keys) {
         std::vector<key_step> steps;

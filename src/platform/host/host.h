@@ -34,6 +34,11 @@ struct host_program {
 int host_parse_options(int argc, char** argv, const host_program& program,
                        host_options& options, std::vector<std::string>& operands);
 
+// While standard output is a terminal it follows the text screen: a blanked window is
+// cleared there in the attribute's colours, and the cursor moves with the BIOS's. host_run
+// calls it once the PC is reset.
+void text_screen_follow();
+
 // Sets up the stand-in PC and the back end, runs `entry` and returns its result; 2 when the
 // chosen back end cannot start.
 int host_run(const host_program& program, const host_options& options, int (*entry)());
