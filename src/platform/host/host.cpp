@@ -14,6 +14,7 @@
 #include "platform/keyboard.h"
 #include "platform/pc.h"
 #include "platform/vga.h"
+#include "platform/host/gif_recorder.h"
 #include "platform/host/screen_image.h"
 #include "platform/host/video.h"
 
@@ -29,9 +30,17 @@ struct run_state {
     screen_image frame;        // the screen at the last poll in a graphics mode
     bool have_frame = false;
     long record_count = 0;
-    std::chrono::nanoseconds period{0};
-    clock_type::time_point next_poll;
+    bool record_gif = false;
+    gif_recording gif;
+    int fps = 0;
+    // Paced polls fall on a grid: the n-th poll since `grid_start` is due n / fps s after it.
+    clock_type::time_point grid_start;
+    long grid_polls = 0;
     clock_type::time_point last_present;
+    // The frame rate in the title: kbhit polls counted since `rate_since`.
+    clock_type::time_point rate_since;
+    long rate_polls = 0;
+    bool rate_shown = false;
 };
 run_state run;
 
@@ -49,18 +58,45 @@ void write_screenshot()
         fail(error);
 }
 
+void show_rate(bool frame_loop)
+{
+    if (!frame_loop) {
+        if (run.rate_shown)
+            run.video->set_title(run.program->name);
+        run.rate_shown = false;
+        run.rate_polls = 0;
+        return;
+    }
+    auto now = clock_type::now();
+    if (run.rate_polls++ == 0)
+        run.rate_since = now;
+    std::chrono::duration<double> elapsed = now - run.rate_since;
+    if (elapsed.count() < 0.5)
+        return;
+    char title[96];
+    std::snprintf(title, sizeof title, "%s \u2014 %.0f fps", run.program->name,
+                  double(run.rate_polls - 1) / elapsed.count());
+    run.video->set_title(title);
+    run.rate_shown = true;
+    run.rate_since = now;
+    run.rate_polls = 1;
+}
+
 void on_mode_set()
 {
     bool graphics = vga.mode.graphics;
-    if (run.graphics && !graphics) {
+    bool leaving = run.graphics && !graphics;
+    if (leaving) {
         write_screenshot();
         run.have_frame = false;
-        // The text screen comes back blank, as the mode set clears it.
-        if (isatty(STDOUT_FILENO))
-            console_sink("\x1b[H\x1b[2J");
+        show_rate(false);
     }
     run.graphics = graphics;
+    // The view closes first, so that a terminal view has given the screen back.
     run.video->mode_set(graphics);
+    // The text screen comes back blank, as the mode set clears it.
+    if (leaving && isatty(STDOUT_FILENO))
+        console_sink("\x1b[H\x1b[2J");
 }
 
 bool keys_from_backend()
@@ -71,7 +107,7 @@ bool keys_from_backend()
 void pump_input(int timeout_ms)
 {
     if (run.options.has_keys) {
-        run.video->pump();  // the window still wants its events handled
+        run.video->wait(timeout_ms);  // the window still wants its events handled
         return;
     }
     // End of standard input is Esc only while the keys come from there.
@@ -97,23 +133,32 @@ void present(bool before_wait)
     run.video->present(run.frame);
 }
 
-// Waits until the next poll is due, handling events meanwhile; a late poll starts a new
-// schedule instead of hurrying to catch up.
+clock_type::time_point grid_time(long polls)
+{
+    return run.grid_start + std::chrono::nanoseconds(polls * 1'000'000'000LL / run.fps);
+}
+
+// Waits until the poll is due, handling events meanwhile. Due times come from the grid, not
+// from the poll before, so rounding never adds up; a poll later than a whole period starts
+// a new grid instead of hurrying to catch up.
 void pace()
 {
-    if (run.period.count() == 0)
+    if (run.fps == 0)
         return;
     auto now = clock_type::now();
-    if (now > run.next_poll + run.period)
-        run.next_poll = now;
-    while ((now = clock_type::now()) < run.next_poll) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(run.next_poll - now);
+    if (run.grid_polls == 0 || now > grid_time(run.grid_polls + 1)) {
+        run.grid_start = now;
+        run.grid_polls = 0;
+    }
+    auto due = grid_time(run.grid_polls);
+    while ((now = clock_type::now()) < due) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - now);
         if (left.count() >= 2)
             pump_input(int(left.count() - 1));
         else
-            std::this_thread::sleep_until(run.next_poll);
+            std::this_thread::sleep_until(due);
     }
-    run.next_poll += run.period;
+    run.grid_polls++;
 }
 
 void on_poll(bool from_kbhit)
@@ -121,7 +166,15 @@ void on_poll(bool from_kbhit)
     if (run.graphics) {
         screen_capture(run.frame);
         run.have_frame = true;
-        if (!run.options.record.empty()) {
+        if (run.record_gif) {
+            std::string error;
+            if (!gif_add_frame(run.gif, run.frame, error)) {
+                // One message, not one a frame: the recording stops here.
+                fail(error);
+                gif_end(run.gif, error);
+                run.record_gif = false;
+            }
+        } else if (!run.options.record.empty()) {
             char name[32];
             std::snprintf(name, sizeof name, "/%06ld.png", ++run.record_count);
             std::string error;
@@ -129,6 +182,7 @@ void on_poll(bool from_kbhit)
                 fail(error);
         }
         present(!from_kbhit);
+        show_rate(from_kbhit);
         if (from_kbhit)
             pace();
     }
@@ -143,9 +197,25 @@ void on_wait()
 const video_backend* choose_backend(const std::string& name)
 {
     if (name == "sdl") return &video_sdl;
+    if (name == "term") return &video_term;
     if (name == "none") return &video_none;
     if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) return &video_sdl;
+    if (isatty(STDOUT_FILENO)) return &video_term;
     return &video_none;
+}
+
+// The chosen back end, started; one that was not asked for by name gives way to the next
+// choice when it cannot start (a DISPLAY that names no reachable server).
+const video_backend* start_backend(std::string& error)
+{
+    const video_backend* video = choose_backend(run.options.video);
+    if (video->start(run.options, error))
+        return video;
+    if (!run.options.video.empty() || video != &video_sdl)
+        return nullptr;
+    video = isatty(STDOUT_FILENO) ? &video_term : &video_none;
+    error.clear();
+    return video->start(run.options, error) ? video : nullptr;
 }
 
 std::string absolute(const std::string& path)
@@ -157,12 +227,16 @@ std::string absolute(const std::string& path)
 
 int host_run(const host_program& program, const host_options& options, int (*entry)())
 {
+    run = run_state{};  // nothing is carried over from an earlier run in this process
     run.program = &program;
     run.options = options;
     // Paths name places as the user sees them, before --dir moves the current directory.
     run.options.record = absolute(options.record);
     run.options.screenshot = absolute(options.screenshot);
-    if (!run.options.record.empty()) {
+    std::error_code cwd_error;
+    run.options.launch_dir = std::filesystem::current_path(cwd_error).string();
+    run.record_gif = gif_path(run.options.record);
+    if (!run.options.record.empty() && !run.record_gif) {
         std::error_code ec;
         std::filesystem::create_directories(run.options.record, ec);
         if (ec) {
@@ -175,16 +249,20 @@ int host_run(const host_program& program, const host_options& options, int (*ent
         return 2;
     }
 
-    run.video = choose_backend(options.video);
     std::string error;
-    if (!run.video->start(run.options, error)) {
+    run.video = start_backend(error);
+    if (!run.video) {
         fail(error);
         return 2;
     }
-    int fps = options.fps >= 0 ? options.fps : run.video == &video_none ? 0 : 70;
-    run.period = fps > 0 ? std::chrono::nanoseconds(1'000'000'000 / fps)
-                         : std::chrono::nanoseconds(0);
-    run.next_poll = clock_type::now();
+    run.video->set_title(program.name);
+    run.fps = options.fps >= 0 ? options.fps : run.video == &video_none ? 0 : 70;
+    run.grid_polls = 0;
+    if (run.record_gif && !gif_begin(run.gif, run.options.record, run.fps, error)) {
+        run.video->stop();
+        fail(error);
+        return 2;
+    }
 
     pc_reset();
     text_screen_follow();
@@ -206,6 +284,8 @@ int host_run(const host_program& program, const host_options& options, int (*ent
 
     if (run.graphics)
         write_screenshot();
+    if (run.record_gif && !gif_end(run.gif, error))
+        fail(error);
     vga_on_mode_set = nullptr;
     keyboard_on_poll = nullptr;
     keyboard_wait = nullptr;

@@ -15,9 +15,10 @@ struct host_options {
     int fps = -1;            // -1: the back end's default
     bool has_keys = false;
     std::string keys;        // the key script's text
-    std::string record;      // a folder for PNG frames
+    std::string record;      // a folder for PNG frames, or a .gif file
     std::string screenshot;  // a PNG written when graphics mode ends
     console_encoding console = console_encoding::utf8;
+    std::string launch_dir;  // set by host_run: where the user started us, before --dir
 };
 
 // What a program adds to the common options, for --help and --version.

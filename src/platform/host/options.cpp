@@ -19,7 +19,8 @@ constexpr const char* common_help =
     "  --dir DIR             read teste.y3d and fundo.bmp in DIR\n"
     "  --video sdl|term|none show the screen in a window, in the terminal, or nowhere\n"
     "                        (default: window with a display, else terminal, else none)\n"
-    "  --scale N             window of N*320 x N*240 pixels (default 3)\n"
+    "  --scale N             window of N*320 x N*240 pixels (default 3; N*200 high with\n"
+    "                        --aspect square)\n"
     "  --fullscreen          start in full screen\n"
     "  --aspect 4:3|square   show 320x200 at 4:3 as a monitor did (default), or with\n"
     "                        square pixels\n"
@@ -29,6 +30,8 @@ constexpr const char* common_help =
     "                        the script from FILE\n"
     "  --record DIR          write the screen as DIR/000001.png, ... at every keyboard\n"
     "                        poll in graphics mode\n"
+    "  --record FILE.gif     the same polls as one animated GIF, a frame each, timed by\n"
+    "                        --fps (1/70 s a frame when unpaced)\n"
     "  --screenshot FILE     write the last polled graphics screen to FILE (PNG) when\n"
     "                        graphics mode ends\n"
     "  --console utf8|dos    the program's text as UTF-8 with LF (default), or the bytes\n"
@@ -39,8 +42,9 @@ constexpr const char* common_help =
     "backspace; up down left right home end pgup pgdn ins del f1..f12 (extended keys);\n"
     "#N for code N; ~N for N polls without a key. After the script: Esc.\n"
     "\n"
-    "In the window: Alt+Enter toggles full screen, Ctrl+F5 saves a screenshot PNG in the\n"
-    "current folder. Closing the window counts as Esc.\n";
+    "In the window: Alt+Enter toggles full screen, Ctrl+F5 saves a screenshot PNG\n"
+    "(y3d-0001.png, ...) in the folder where the program was started. Closing the window\n"
+    "counts as Esc. In the terminal: Ctrl+C ends the program.\n";
 
 bool whole_number(const char* text, int low, int high, int& value)
 {
@@ -95,8 +99,8 @@ int host_parse_options(int argc, char** argv, const host_program& program,
         switch (opt) {
         case o_dir: options.dir = value; break;
         case o_video:
-            if (value != "sdl" && value != "none")
-                return bad("--video takes sdl or none, not '" + value + "'");
+            if (value != "sdl" && value != "term" && value != "none")
+                return bad("--video takes sdl, term or none, not '" + value + "'");
             options.video = value;
             break;
         case o_scale:

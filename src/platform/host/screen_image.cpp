@@ -1,8 +1,11 @@
 // screen_image.cpp -- capturing the emulated screen and writing it as an indexed PNG
 #include "platform/host/screen_image.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -70,4 +73,29 @@ bool png_write(const std::string& path, const screen_image& image, std::string& 
         return false;
     }
     return true;
+}
+
+bool png_write_numbered(const std::string& dir, const screen_image& image, std::string& path,
+                        std::string& error)
+{
+    for (int n = 1; n <= 9999; n++) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/y3d-%04d.png", n);
+        path = dir + name;
+        // Creating the name claims it, even against another copy of the program.
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            error = "cannot write " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        ::close(fd);
+        if (png_write(path, image, error))
+            return true;
+        ::unlink(path.c_str());
+        return false;
+    }
+    error = "no free screenshot name left in " + dir;
+    return false;
 }

@@ -44,8 +44,12 @@ bool stdin_keys_ended()
 
 void stdin_keys_pump(int timeout_ms)
 {
-    if (ended)
+    if (ended) {
+        // Nothing more can come: wait out the time, so that pacing does not spin.
+        if (timeout_ms > 0)
+            poll(nullptr, 0, timeout_ms);
         return;
+    }
     make_raw();
     pollfd p{STDIN_FILENO, POLLIN, 0};
     while (poll(&p, 1, timeout_ms) > 0) {

@@ -23,12 +23,16 @@ struct video_backend {
     void (*wait)(int timeout_ms);
     // The most frames a second worth presenting (the host's refresh), 0 for no limit.
     int (*refresh_rate)();
+    // The view's title: the program's name, with the measured frame rate while the frame
+    // loop runs. Called before the view opens too.
+    void (*set_title)(const std::string& title);
     // Once, after the program has ended.
     void (*stop)();
 };
 
 extern const video_backend video_none;
 extern const video_backend video_sdl;
+extern const video_backend video_term;
 
 // Keys typed on standard input (raw when it is a terminal); end of input is Esc.
 void stdin_keys_pump(int timeout_ms);

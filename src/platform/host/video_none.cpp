@@ -1,4 +1,7 @@
 // video_none.cpp -- no screen at all: the test driver and the benchmark baseline
+#include <chrono>
+#include <thread>
+
 #include "platform/host/video.h"
 
 namespace {
@@ -8,11 +11,17 @@ void mode_set(bool) {}
 void present(const screen_image&) {}
 bool has_keyboard() { return false; }
 void pump() {}
-void wait(int) {}
+// Nothing can arrive: the wait is the whole time, so that pacing does not spin.
+void wait(int timeout_ms)
+{
+    if (timeout_ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
+}
 int refresh_rate() { return 0; }
+void set_title(const std::string&) {}
 void stop() {}
 
 }  // namespace
 
-const video_backend video_none = {"none", start, mode_set, present, has_keyboard,
-                                  pump,   wait,  refresh_rate, stop};
+const video_backend video_none = {"none", start,        mode_set,  present, has_keyboard,
+                                  pump,   wait,         refresh_rate, set_title, stop};

@@ -1,6 +1,7 @@
 // video_sdl.cpp -- the screen in a window: SDL2, shown at 4:3 through the DAC palette
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/host/video.h"
@@ -12,17 +13,22 @@ struct sdl_state {
     host_options options;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
+    SDL_Texture* texture = nullptr;   // the screen, one texel a pixel
     int texture_w = 0, texture_h = 0;
+    SDL_Texture* sharp = nullptr;     // the screen at whole multiples, nearest-neighbour
+    int sharp_w = 0, sharp_h = 0;
     screen_image last;  // redrawn when the window is exposed or resized
     bool have_last = false;
     bool closed = false;
+    bool fullscreen = false;  // kept when the window closes and opens again
+    std::string title;
 };
 sdl_state sdl;
 
 bool start(const host_options& options, std::string& error)
 {
     sdl.options = options;
+    sdl.fullscreen = options.fullscreen;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -32,13 +38,16 @@ bool start(const host_options& options, std::string& error)
 
 void close_window()
 {
+    if (sdl.sharp) SDL_DestroyTexture(sdl.sharp);
     if (sdl.texture) SDL_DestroyTexture(sdl.texture);
     if (sdl.renderer) SDL_DestroyRenderer(sdl.renderer);
     if (sdl.window) SDL_DestroyWindow(sdl.window);
+    sdl.sharp = nullptr;
     sdl.texture = nullptr;
     sdl.renderer = nullptr;
     sdl.window = nullptr;
     sdl.texture_w = sdl.texture_h = 0;
+    sdl.sharp_w = sdl.sharp_h = 0;
     sdl.have_last = false;
     SDL_StopTextInput();
 }
@@ -47,15 +56,17 @@ void open_window()
 {
     if (sdl.window || sdl.closed)
         return;
-    int w = 320 * sdl.options.scale, h = 240 * sdl.options.scale;
+    int w = 320 * sdl.options.scale;
+    int h = (sdl.options.square_pixels ? 200 : 240) * sdl.options.scale;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (sdl.options.fullscreen)
+    if (sdl.fullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    sdl.window = SDL_CreateWindow("y3d", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                  flags);
+    sdl.window = SDL_CreateWindow(sdl.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!sdl.window)
         return;
-    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_ACCELERATED);
+    sdl.renderer = SDL_CreateRenderer(sdl.window, -1,
+                                      SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (!sdl.renderer)
         sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
     SDL_StartTextInput();
@@ -69,17 +80,52 @@ void mode_set(bool graphics)
         close_window();
 }
 
-// The picture at 4:3, as large as the window allows, centred on black.
-SDL_Rect picture_rect()
+// The picture at 4:3 (or with square pixels), as large as the window allows, centred on
+// black.
+SDL_Rect picture_rect(const screen_image& image)
 {
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(sdl.renderer, &ow, &oh);
-    int w = ow, h = ow * 3 / 4;
+    long ax = 4, ay = 3;
+    if (sdl.options.square_pixels) {
+        ax = image.width;
+        ay = image.height;
+    }
+    long w = ow, h = ow * ay / ax;
     if (h > oh) {
         h = oh;
-        w = oh * 4 / 3;
+        w = oh * ax / ay;
     }
-    return {(ow - w) / 2, (oh - h) / 2, w, h};
+    return {int((ow - w) / 2), int((oh - h) / 2), int(w), int(h)};
+}
+
+// Sharp scaling: nearest-neighbour up to the largest whole multiple that fits, so that every
+// pixel is a block of the same size, and linear from there to the exact size, which only
+// softens the seams between blocks. At a whole multiple the second step is a plain copy.
+void copy_sharp(const SDL_Rect& dst)
+{
+    int kx = dst.w / sdl.texture_w, ky = dst.h / sdl.texture_h;
+    if (kx < 1 || ky < 1 || !SDL_RenderTargetSupported(sdl.renderer)) {
+        SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, &dst);
+        return;
+    }
+    int sw = sdl.texture_w * kx, sh = sdl.texture_h * ky;
+    if (!sdl.sharp || sdl.sharp_w != sw || sdl.sharp_h != sh) {
+        if (sdl.sharp) SDL_DestroyTexture(sdl.sharp);
+        sdl.sharp = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_TEXTUREACCESS_TARGET, sw, sh);
+        sdl.sharp_w = sw;
+        sdl.sharp_h = sh;
+        if (!sdl.sharp) {
+            SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, &dst);
+            return;
+        }
+        SDL_SetTextureScaleMode(sdl.sharp, SDL_ScaleModeLinear);
+    }
+    SDL_SetRenderTarget(sdl.renderer, sdl.sharp);
+    SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);
+    SDL_SetRenderTarget(sdl.renderer, nullptr);
+    SDL_RenderCopy(sdl.renderer, sdl.sharp, nullptr, &dst);
 }
 
 void draw(const screen_image& image)
@@ -88,11 +134,12 @@ void draw(const screen_image& image)
         return;
     if (!sdl.texture || sdl.texture_w != image.width || sdl.texture_h != image.height) {
         if (sdl.texture) SDL_DestroyTexture(sdl.texture);
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888,
                                         SDL_TEXTUREACCESS_STREAMING, image.width, image.height);
         sdl.texture_w = image.width;
         sdl.texture_h = image.height;
+        if (sdl.texture)
+            SDL_SetTextureScaleMode(sdl.texture, SDL_ScaleModeNearest);
     }
     if (!sdl.texture)
         return;
@@ -114,8 +161,7 @@ void draw(const screen_image& image)
     }
     SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
     SDL_RenderClear(sdl.renderer);
-    SDL_Rect dst = picture_rect();
-    SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, &dst);
+    copy_sharp(picture_rect(image));
     SDL_RenderPresent(sdl.renderer);
 }
 
@@ -154,9 +200,42 @@ int scan_code(SDL_Keycode key)
     }
 }
 
+void toggle_fullscreen()
+{
+    sdl.fullscreen = !sdl.fullscreen;
+    SDL_SetWindowFullscreen(sdl.window, sdl.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (sdl.have_last)
+        draw(sdl.last);
+}
+
+// The screen as it is shown, beside the user's other files: the folder where the program
+// was started, not the one that --dir stands for.
+void save_screenshot()
+{
+    if (!sdl.have_last)
+        return;
+    const std::string& dir = sdl.options.launch_dir.empty() ? "." : sdl.options.launch_dir;
+    std::string path, error;
+    if (png_write_numbered(dir, sdl.last, path, error))
+        std::fprintf(stderr, "screenshot: %s\n", path.c_str());
+    else
+        std::fprintf(stderr, "screenshot: %s\n", error.c_str());
+}
+
 void key_down(const SDL_KeyboardEvent& e)
 {
     SDL_Keycode key = e.keysym.sym;
+    // The window's own keys; the program never sees them.
+    if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (e.keysym.mod & KMOD_ALT)) {
+        if (!e.repeat)
+            toggle_fullscreen();
+        return;
+    }
+    if (key == SDLK_F5 && (e.keysym.mod & KMOD_CTRL)) {
+        if (!e.repeat)
+            save_screenshot();
+        return;
+    }
     switch (key) {
     case SDLK_ESCAPE: keyboard_push(27); return;
     case SDLK_RETURN:
@@ -228,6 +307,13 @@ int refresh_rate()
     return 60;
 }
 
+void set_title(const std::string& title)
+{
+    sdl.title = title;
+    if (sdl.window)
+        SDL_SetWindowTitle(sdl.window, title.c_str());
+}
+
 void stop()
 {
     close_window();
@@ -236,5 +322,5 @@ void stop()
 
 }  // namespace
 
-const video_backend video_sdl = {"sdl", start, mode_set, present, has_keyboard,
-                                 pump,  wait,  refresh_rate, stop};
+const video_backend video_sdl = {"sdl", start,        mode_set,  present, has_keyboard,
+                                 pump,  wait,         refresh_rate, set_title, stop};

@@ -1,0 +1,191 @@
+// gif_recorder.cpp -- the recorder's animated GIF: indexed frames as the screen holds them
+#include "platform/host/gif_recorder.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+std::string gif_error(int code)
+{
+    const char* text = GifErrorString(code);
+    return text ? text : "unknown error";
+}
+
+ColorMapObject* colour_map(const uint8_t (&palette)[256][3])
+{
+    ColorMapObject* map = GifMakeMapObject(256, nullptr);
+    if (!map)
+        return nullptr;
+    for (int i = 0; i < 256; i++)
+        map->Colors[i] = {dac_to_8bit(palette[i][0]), dac_to_8bit(palette[i][1]),
+                          dac_to_8bit(palette[i][2])};
+    return map;
+}
+
+bool fail(gif_recording& gif, std::string& error, const char* what, int code)
+{
+    error = "cannot write " + gif.path + " (" + what + "): " + gif_error(code);
+    return false;
+}
+
+bool put_header(gif_recording& gif, const screen_image& image, std::string& error)
+{
+    gif.width = image.width;
+    gif.height = image.height;
+    std::memcpy(gif.global, image.palette, sizeof gif.global);
+    ColorMapObject* map = colour_map(gif.global);
+    if (!map) {
+        error = "cannot write " + gif.path + ": out of memory";
+        return false;
+    }
+    // Delays and looping are GIF89a extensions.
+    EGifSetGifVersion(gif.file, true);
+    int ok = EGifPutScreenDesc(gif.file, gif.width, gif.height, 8, 0, map);
+    GifFreeMapObject(map);
+    if (ok != GIF_OK)
+        return fail(gif, error, "screen", gif.file->Error);
+    // Loop for ever, as a clip to share is watched.
+    static const char netscape[] = "NETSCAPE2.0";
+    static const unsigned char loop[3] = {1, 0, 0};
+    if (EGifPutExtensionLeader(gif.file, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
+        EGifPutExtensionBlock(gif.file, 11, netscape) != GIF_OK ||
+        EGifPutExtensionBlock(gif.file, 3, loop) != GIF_OK ||
+        EGifPutExtensionTrailer(gif.file) != GIF_OK)
+        return fail(gif, error, "loop", gif.file->Error);
+    gif.shown.assign(size_t(gif.width) * size_t(gif.height), 0);
+    return true;
+}
+
+}  // namespace
+
+int gif_frame_delay(int fps, long frame_index)
+{
+    long rate = fps > 0 ? fps : 70;
+    // The whole number of hundredths nearest to n × 100 / rate, halves up.
+    auto total = [rate](long n) { return (2 * n * 100 + rate) / (2 * rate); };
+    return int(total(frame_index + 1) - total(frame_index));
+}
+
+bool gif_path(const std::string& path)
+{
+    if (path.size() < 4)
+        return false;
+    std::string ext = path.substr(path.size() - 4);
+    for (char& c : ext)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".gif";
+}
+
+bool gif_begin(gif_recording& gif, const std::string& path, int fps, std::string& error)
+{
+    gif = gif_recording{};
+    gif.path = path;
+    gif.fps = fps;
+    int code = 0;
+    gif.file = EGifOpenFileName(path.c_str(), false, &code);
+    if (!gif.file) {
+        error = "cannot write " + path + ": " +
+                (code == E_GIF_ERR_OPEN_FAILED ? std::strerror(errno) : gif_error(code));
+        return false;
+    }
+    return true;
+}
+
+bool gif_add_frame(gif_recording& gif, const screen_image& image, std::string& error)
+{
+    if (!gif.file)
+        return true;
+    if (gif.frames == 0 && !put_header(gif, image, error))
+        return false;
+    if ((image.width != gif.width || image.height != gif.height) && !gif.warned_size) {
+        gif.warned_size = true;
+        std::fprintf(stderr, "%s: a %dx%d screen is cut to the GIF's %dx%d\n",
+                     gif.path.c_str(), image.width, image.height, gif.width, gif.height);
+    }
+
+    // The frame at the GIF's size: cut, or padded with colour 0.
+    std::vector<uint8_t> frame(gif.shown.size(), 0);
+    int w = std::min(image.width, gif.width), h = std::min(image.height, gif.height);
+    for (int y = 0; y < h; y++)
+        std::memcpy(&frame[size_t(y) * size_t(gif.width)],
+                    &image.pixels[size_t(y) * size_t(image.width)], size_t(w));
+
+    // Only the rectangle that changed is stored, over the frame before; a new palette
+    // recolours every pixel, so the whole frame goes in then.
+    bool same_palette =
+        gif.frames > 0 && std::memcmp(gif.previous, image.palette, sizeof gif.previous) == 0;
+    int left = 0, top = 0, right = gif.width - 1, bottom = gif.height - 1;
+    if (same_palette) {
+        left = gif.width;
+        top = gif.height;
+        right = bottom = -1;
+        for (int y = 0; y < gif.height; y++)
+            for (int x = 0; x < gif.width; x++) {
+                size_t i = size_t(y) * size_t(gif.width) + size_t(x);
+                if (frame[i] != gif.shown[i]) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        if (right < 0)  // nothing changed: one pixel carries the frame's delay
+            left = right = top = bottom = 0;
+    }
+
+    GraphicsControlBlock gcb{};
+    gcb.DisposalMode = DISPOSE_DO_NOT;
+    gcb.UserInputFlag = false;
+    gcb.DelayTime = gif_frame_delay(gif.fps, gif.frames);
+    gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType gce[4];
+    EGifGCBToExtension(&gcb, gce);
+    if (EGifPutExtension(gif.file, GRAPHICS_EXT_FUNC_CODE, 4, gce) != GIF_OK)
+        return fail(gif, error, "frame", gif.file->Error);
+
+    ColorMapObject* local = nullptr;
+    if (std::memcmp(gif.global, image.palette, sizeof gif.global) != 0) {
+        local = colour_map(image.palette);
+        if (!local) {
+            error = "cannot write " + gif.path + ": out of memory";
+            return false;
+        }
+    }
+    int ok = EGifPutImageDesc(gif.file, left, top, right - left + 1, bottom - top + 1, false,
+                              local);
+    if (local)
+        GifFreeMapObject(local);
+    if (ok != GIF_OK)
+        return fail(gif, error, "frame", gif.file->Error);
+    for (int y = top; y <= bottom; y++)
+        if (EGifPutLine(gif.file, &frame[size_t(y) * size_t(gif.width) + size_t(left)],
+                        right - left + 1) != GIF_OK)
+            return fail(gif, error, "pixels", gif.file->Error);
+
+    gif.shown.swap(frame);
+    std::memcpy(gif.previous, image.palette, sizeof gif.previous);
+    gif.frames++;
+    return true;
+}
+
+bool gif_end(gif_recording& gif, std::string& error)
+{
+    if (!gif.file)
+        return true;
+    int code = 0;
+    bool ok = EGifCloseFile(gif.file, &code) == GIF_OK;
+    gif.file = nullptr;
+    if (gif.frames == 0) {
+        std::remove(gif.path.c_str());
+        return true;
+    }
+    if (!ok)
+        error = "cannot write " + gif.path + ": " + gif_error(code);
+    return ok;
+}

@@ -1,0 +1,296 @@
+// term_render.cpp -- fitting, cells, changed-cell output and key decoding for the terminal
+#include "platform/host/term_render.h"
+
+#include <algorithm>
+#include <cmath>
+
+term_fit term_fit_picture(int term_cols, int term_rows, int image_w, int image_h,
+                          bool square_pixels, double cell_aspect)
+{
+    term_fit fit;
+    if (term_cols <= 0 || term_rows <= term_text_rows || image_w <= 0 || image_h <= 0)
+        return fit;
+    if (!(cell_aspect > 0.0))
+        cell_aspect = 1.0;
+    double ax = square_pixels ? image_w : 4, ay = square_pixels ? image_h : 3;
+    double ratio = ax / ay / cell_aspect;  // columns per pixel row at the screen's shape
+    int max_pixel_rows = 2 * (term_rows - term_text_rows);
+    int cols = int(std::min<double>(term_cols, std::floor(max_pixel_rows * ratio + 1e-9)));
+    // Where the screen fits whole, columns go at a whole multiple of its pixels, so that
+    // every pixel is equally wide.
+    if (cols >= image_w)
+        cols = cols / image_w * image_w;
+    if (cols < 1)
+        return fit;
+    int pixel_rows = int(std::lround(cols / ratio));
+    pixel_rows = std::clamp(pixel_rows, 1, max_pixel_rows);
+    fit.cols = cols;
+    fit.pixel_rows = pixel_rows;
+    fit.rows = (pixel_rows + 1) / 2;
+    fit.left = (term_cols - cols) / 2;
+    fit.top = 0;
+    return fit;
+}
+
+void term_cells(const screen_image& image, const term_fit& fit, std::vector<term_cell>& cells)
+{
+    cells.assign(size_t(fit.cols) * size_t(fit.rows), term_cell{});
+    if (fit.cols <= 0 || image.width <= 0 || image.height <= 0)
+        return;
+    uint32_t colour[256];
+    for (int i = 0; i < 256; i++)
+        colour[i] = uint32_t(dac_to_8bit(image.palette[i][0])) << 16 |
+                    uint32_t(dac_to_8bit(image.palette[i][1])) << 8 |
+                    dac_to_8bit(image.palette[i][2]);
+    // The pixel under the centre of each cell's column and half row.
+    std::vector<int> column(size_t(fit.cols));
+    for (int cx = 0; cx < fit.cols; cx++)
+        column[size_t(cx)] = int((2L * cx + 1) * image.width / (2L * fit.cols));
+    auto row_of = [&](int p) { return int((2L * p + 1) * image.height / (2L * fit.pixel_rows)); };
+    for (int cy = 0; cy < fit.rows; cy++) {
+        const uint8_t* upper = &image.pixels[size_t(row_of(2 * cy)) * size_t(image.width)];
+        bool has_lower = 2 * cy + 1 < fit.pixel_rows;
+        const uint8_t* lower =
+            has_lower ? &image.pixels[size_t(row_of(2 * cy + 1)) * size_t(image.width)] : nullptr;
+        term_cell* out = &cells[size_t(cy) * size_t(fit.cols)];
+        for (int cx = 0; cx < fit.cols; cx++) {
+            int x = column[size_t(cx)];
+            out[cx].upper = colour[upper[x]];
+            out[cx].lower = has_lower ? colour[lower[x]] : 0;
+        }
+    }
+}
+
+namespace {
+
+void append_rgb(std::string& out, const char* which, uint32_t rgb)
+{
+    out += which;
+    out += std::to_string(rgb >> 16);
+    out += ';';
+    out += std::to_string(rgb >> 8 & 0xFF);
+    out += ';';
+    out += std::to_string(rgb & 0xFF);
+}
+
+}  // namespace
+
+void term_draw(const std::vector<term_cell>* previous, const std::vector<term_cell>& next,
+               const term_fit& fit, std::string& out)
+{
+    if (previous && previous->size() != next.size())
+        previous = nullptr;
+    int cursor_row = -1, cursor_col = -1;
+    int64_t fg = -1, bg = -1;  // the pen as this output left it; unknown at first
+    bool wrote = false;
+    for (int cy = 0; cy < fit.rows; cy++)
+        for (int cx = 0; cx < fit.cols; cx++) {
+            size_t i = size_t(cy) * size_t(fit.cols) + size_t(cx);
+            const term_cell& c = next[i];
+            if (previous && (*previous)[i] == c)
+                continue;
+            int row = fit.top + cy, col = fit.left + cx;
+            if (row != cursor_row || col != cursor_col) {
+                out += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(col + 1) + 'H';
+                cursor_row = row;
+            }
+            // A cell of one colour is a blank on that background: half the bytes.
+            bool blank = c.upper == c.lower;
+            bool set_fg = !blank && fg != int64_t(c.upper);
+            bool set_bg = bg != int64_t(c.lower);
+            if (set_fg || set_bg) {
+                out += "\x1b[";
+                if (set_fg)
+                    append_rgb(out, "38;2;", c.upper);
+                if (set_fg && set_bg)
+                    out += ';';
+                if (set_bg)
+                    append_rgb(out, "48;2;", c.lower);
+                out += 'm';
+                if (set_fg)
+                    fg = c.upper;
+                bg = c.lower;
+            }
+            out += blank ? " " : "\u2580";
+            cursor_col = col + 1;
+            wrote = true;
+        }
+    if (wrote)
+        out += "\x1b[0m";
+}
+
+std::vector<std::string> term_text_lines(const std::string& text, int rows, int cols)
+{
+    std::vector<std::string> lines;
+    if (rows <= 0)
+        return lines;
+    std::string line;
+    auto finish = [&] {
+        lines.push_back(line);
+        line.clear();
+    };
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c == '\n')
+            finish();
+        else if (c == '\r')
+            line.clear();
+        else if (c == '\t')
+            line += ' ';
+        else if (c >= 0x20 && c != 0x7F)
+            line += ch;
+    }
+    if (!line.empty())
+        finish();
+    if (lines.size() > size_t(rows))
+        lines.erase(lines.begin(), lines.end() - rows);
+    for (std::string& l : lines) {
+        // Characters, not bytes: a UTF-8 continuation byte adds none.
+        int count = 0;
+        size_t end = 0;
+        for (; end < l.size(); end++) {
+            if ((static_cast<unsigned char>(l[end]) & 0xC0) == 0x80)
+                continue;
+            if (count == cols)
+                break;
+            count++;
+        }
+        l.resize(end);
+    }
+    return lines;
+}
+
+namespace {
+
+// The scan code of a CSI sequence's final byte with its first parameter, or -1.
+int csi_scan(char final, int param)
+{
+    switch (final) {
+    case 'A': return 72;
+    case 'B': return 80;
+    case 'C': return 77;
+    case 'D': return 75;
+    case 'H': return 71;
+    case 'F': return 79;
+    case 'P': return 59;
+    case 'Q': return 60;
+    case 'R': return 61;
+    case 'S': return 62;
+    case 'Z': return 15;  // Shift+Tab
+    case '~':
+        switch (param) {
+        case 1: case 7: return 71;
+        case 2: return 82;
+        case 3: return 83;
+        case 4: case 8: return 79;
+        case 5: return 73;
+        case 6: return 81;
+        case 11: case 12: case 13: case 14: case 15: return 59 + (param - 11);
+        case 17: case 18: case 19: case 20: case 21: return 64 + (param - 17);
+        case 23: return 133;
+        case 24: return 134;
+        default: return -1;
+        }
+    default: return -1;
+    }
+}
+
+// After ESC O: the cursor keys in application mode and F1..F4.
+int ss3_scan(char c)
+{
+    switch (c) {
+    case 'A': return 72;
+    case 'B': return 80;
+    case 'C': return 77;
+    case 'D': return 75;
+    case 'H': return 71;
+    case 'F': return 79;
+    case 'P': return 59;
+    case 'Q': return 60;
+    case 'R': return 61;
+    case 'S': return 62;
+    default: return -1;
+    }
+}
+
+void push_scan(std::vector<uint8_t>& keys, int scan)
+{
+    if (scan < 0)
+        return;
+    keys.push_back(0);
+    keys.push_back(uint8_t(scan));
+}
+
+void push_plain(std::vector<uint8_t>& keys, unsigned char c)
+{
+    if (c == 0 || c >= 0x80)
+        return;  // a NUL would read as an extended key; other bytes are not ASCII keys
+    keys.push_back(c == '\n' || c == '\r' ? 13 : c == 0x7F ? 8 : c);
+}
+
+constexpr size_t longest_sequence = 16;
+
+}  // namespace
+
+void term_decode_keys(std::string& pending, bool flush, std::vector<uint8_t>& keys)
+{
+    size_t i = 0, n = pending.size();
+    while (i < n) {
+        auto c = static_cast<unsigned char>(pending[i]);
+        if (c != 0x1B) {
+            push_plain(keys, c);
+            i++;
+            continue;
+        }
+        if (i + 1 < n && pending[i + 1] == '[') {
+            size_t j = i + 2;
+            if (j < n && pending[j] == '[') {
+                // The Linux console's F1..F5: ESC [ [ A .. E.
+                if (j + 1 < n) {
+                    char f = pending[j + 1];
+                    if (f >= 'A' && f <= 'E')
+                        push_scan(keys, 59 + (f - 'A'));
+                    i = j + 2;
+                    continue;
+                }
+            } else {
+                while (j < n && static_cast<unsigned char>(pending[j]) >= 0x20 &&
+                       static_cast<unsigned char>(pending[j]) <= 0x3F)
+                    j++;
+                if (j < n) {
+                    int param = 0;
+                    for (size_t k = i + 2; k < j && pending[k] >= '0' && pending[k] <= '9'; k++)
+                        param = std::min(param * 10 + (pending[k] - '0'), 1000);
+                    push_scan(keys, csi_scan(pending[j], param));
+                    i = j + 1;
+                    continue;
+                }
+                if (j - i > longest_sequence) {  // no key is that long: drop it
+                    i = j;
+                    continue;
+                }
+            }
+        } else if (i + 1 < n && pending[i + 1] == 'O') {
+            if (i + 2 < n) {
+                if (pending[i + 2] == 'M')
+                    keys.push_back(13);  // Enter on the keypad
+                else
+                    push_scan(keys, ss3_scan(pending[i + 2]));
+                i += 3;
+                continue;
+            }
+        } else if (i + 1 < n) {
+            // Esc and then an ordinary key (Alt held, or two keys in quick succession).
+            keys.push_back(27);
+            i++;
+            continue;
+        }
+        // Cut short: wait for the rest, or, when no more is coming, it was the Esc key and
+        // whatever followed it was typed.
+        if (!flush)
+            break;
+        keys.push_back(27);
+        i++;
+    }
+    pending.erase(0, i);
+}
