@@ -1,9 +1,12 @@
-// main.cpp -- the demonstration's stages: scene, prompt, mode 13h, texture preview, credits
+// main.cpp -- the demonstration's stages: scene, prompt, mode 13h, texture preview,
+// background, frame loop, credits
 #include "app/main.h"
 
 #include <cstdio>
 
+#include "app/frameloop.h"
 #include "app/scene.h"
+#include "display/bmp.h"
 #include "display/dgroup.h"
 #include "display/video.h"
 #include "platform/conio.h"
@@ -60,6 +63,9 @@ int main()
         show_textures();
         getch();
     }
+
+    loadbmp("fundo.bmp");
+    frameloop(face, vertex);
 
     setmode(3);
     printf("%s", credits);

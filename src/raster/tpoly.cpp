@@ -1,0 +1,124 @@
+// tpoly.cpp -- affine textured triangles into Virtual: Tscan walks edges, Tpoly fills rows
+//
+// Every running value is a single-precision sum, one addition per row or per pixel, and
+// ceil sees that value: the pixels depend on each rounding, so nothing here is reordered,
+// fused or turned into fixed point. A single-precision add or divide gives the same bits as
+// the double one rounded to single, so the arithmetic stays in float.
+#include "raster/tpoly.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "raster/buffers.h"
+
+Tedge Tedge1[tedge_rows];
+Tedge Tedge2[tedge_rows];
+Tpoint tp[3];
+
+namespace {
+
+constexpr int32_t textable_size = texture_count * texture_size;
+
+// A table entry keeps 16 bits; a ceiling carried past them by the sums stays at the limit.
+int16_t edge_value(float running)
+{
+    double c = std::ceil(double(running));
+    return int16_t(std::clamp(c, -32768.0, 32767.0));
+}
+
+// Inside the table the texel is read where it lies; outside, where it wraps into it.
+int32_t texel_index(int32_t offset)
+{
+    if (offset >= 0 && offset < textable_size)
+        return offset;
+    offset %= textable_size;
+    return offset < 0 ? offset + textable_size : offset;
+}
+
+}  // namespace
+
+void Tscan(int16_t xi, int16_t yi, int16_t txi, int16_t tyi, int16_t xf, int16_t yf,
+           int16_t txf, int16_t tyf, int16_t e)
+{
+    // differences taken wider than 16 bits: an edge may span the whole 16-bit range
+    const float dy = float(int32_t(yf) - yi);
+    const float dx = float(int32_t(xf) - xi);
+    const float dtx = float(int32_t(txf) - txi);
+    const float dty = float(int32_t(tyf) - tyi);
+    if (dy == 0)
+        return;  // a horizontal edge writes no row
+    Tedge* table = e == 1 ? Tedge1 : Tedge2;
+
+    float xx = xi, tx = txi, ty = tyi;
+    const float m = dx / dy, mtx = dtx / dy, mty = dty / dy;
+
+    // rows above the table are walked for their sums only; below it the walk can stop
+    const int32_t last = std::min<int32_t>(yf, tedge_rows - 1);
+    for (int32_t y = yi; y <= last; y++) {
+        if (y >= 0)
+            table[y] = {edge_value(xx), edge_value(tx), edge_value(ty)};
+        xx += m;
+        tx += mtx;
+        ty += mty;
+    }
+}
+
+void Tpoly(int16_t x1, int16_t y1, int16_t tx1, int16_t ty1, int16_t x2, int16_t y2,
+           int16_t tx2, int16_t ty2, int16_t x3, int16_t y3, int16_t tx3, int16_t ty3,
+           int16_t txn)
+{
+    tp[0] = {x1, y1, tx1, ty1};
+    tp[1] = {x2, y2, tx2, ty2};
+    tp[2] = {x3, y3, tx3, ty3};
+
+    // corner 1 is the candidate on a tie; corner 2 replaces it only when strictly beyond
+    int16_t min = tp[0].y < tp[1].y ? 0 : 1;
+    if (tp[min].y > tp[2].y)
+        min = 2;
+    int16_t max = tp[0].y > tp[1].y ? 0 : 1;
+    if (tp[max].y < tp[2].y)
+        max = 2;
+    const int16_t mid = int16_t(3 - min - max);
+
+    const Tpoint& top = tp[min];
+    const Tpoint& mdl = tp[mid];
+    const Tpoint& bot = tp[max];
+    Tscan(top.x, top.y, top.tx, top.ty, bot.x, bot.y, bot.tx, bot.ty, 1);
+    Tscan(top.x, top.y, top.tx, top.ty, mdl.x, mdl.y, mdl.tx, mdl.ty, 2);
+    Tscan(mdl.x, mdl.y, mdl.tx, mdl.ty, bot.x, bot.y, bot.tx, bot.ty, 2);
+
+    // Rows from the top corner's up to, not including, the bottom corner's; a row runs from
+    // the left end's column up to, not including, the right end's. Rows outside the
+    // viewport are passed over whole (no sum runs from row to row); on a row, columns left
+    // of it still advance the sums, and the row stops at its right side.
+    const int32_t tex_base = (int32_t(txn) - 1) * texture_size;
+    const int32_t row_end = std::min<int32_t>(bot.y, viewport_height);
+    for (int32_t y = std::max<int32_t>(top.y, 0); y < row_end; y++) {
+        const Tedge& e1 = Tedge1[y];
+        const Tedge& e2 = Tedge2[y];
+        const Tedge& left = e1.x < e2.x ? e1 : e2;
+        const Tedge& right = e1.x < e2.x ? e2 : e1;
+
+        const float dx = float(int32_t(right.x) - left.x);
+        const float dtx = float(int32_t(right.u) - left.u);
+        const float dty = float(int32_t(right.v) - left.v);
+        if (dx == 0)
+            continue;
+        const float mtx = dtx / dx, mty = dty / dx;
+        float tx = left.u, ty = left.v;
+
+        int32_t x = left.x;
+        const int32_t xf = right.x;
+        for (; x < xf && x < 0; x++) {
+            tx += mtx;
+            ty += mty;
+        }
+        const int32_t col_end = std::min<int32_t>(xf, viewport_width);
+        for (; x < col_end; x++) {
+            const int32_t ofs = int32_t(std::ceil(double(ty))) * 64 + int32_t(std::ceil(double(tx)));
+            Virtual[x * viewport_height + y] = textable[texel_index(tex_base + ofs)];
+            tx += mtx;
+            ty += mty;
+        }
+    }
+}

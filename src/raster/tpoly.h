@@ -1,0 +1,34 @@
+// tpoly.h -- affine textured triangles into Virtual, through two edge tables
+#pragma once
+
+#include <cstdint>
+
+// Where one edge crosses one row: the column, and the texture column and row there.
+struct Tedge {
+    int16_t x, u, v;
+};
+// One corner as Tpoly keeps it: screen column and row, texture column and row.
+struct Tpoint {
+    int16_t x, y, tx, ty;
+};
+
+// Indexed by screen row. Tedge1 takes the long edge, Tedge2 the two short ones; never
+// cleared: a call reads only the rows that it has written itself.
+constexpr int tedge_rows = 200;
+extern Tedge Tedge1[tedge_rows];
+extern Tedge Tedge2[tedge_rows];
+// The corners of the current call, in the order given.
+extern Tpoint tp[3];
+
+// Walks one edge from its upper corner down to yf (both rows included) into Tedge1 (e = 1)
+// or Tedge2 (any other e). Rows outside 0..199 are not stored; the sums still run over them.
+void Tscan(int16_t xi, int16_t yi, int16_t txi, int16_t tyi, int16_t xf, int16_t yf,
+           int16_t txf, int16_t tyf, int16_t e);
+
+// Fills one triangle of Virtual from texture txn (1..6); corners in any order and winding.
+// Called by drawfaces. Top row in, bottom row out; left column in, right column out.
+// Only the 160 × 100 viewport is written; what lands there is what the whole triangle
+// would put there.
+void Tpoly(int16_t x1, int16_t y1, int16_t tx1, int16_t ty1, int16_t x2, int16_t y2,
+           int16_t tx2, int16_t ty2, int16_t x3, int16_t y3, int16_t tx3, int16_t ty3,
+           int16_t txn);
