@@ -5,3 +5,4 @@
 
 constexpr uint16_t dgroup_pal_array = 0x0000;     // Pal_Array, 768 bytes
 constexpr uint16_t dgroup_level_header = 0x0400;  // the level header with its palette
+constexpr uint16_t dgroup_toolkit_palette = 0x0800;  // y3d-toolkit's palette, 768 bytes
