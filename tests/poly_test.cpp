@@ -1,10 +1,13 @@
 // poly_test.cpp -- Poly and scan: fill rule, corner order, colour byte, clipping
 #include <array>
 #include <cstring>
+#include <random>
 
 #include "display/video.h"
 #include "pc_fixture.h"
+#include "raster/buffers.h"
 #include "raster/poly.h"
+#include "raster/tpoly.h"
 #include "screen_grid.h"
 
 namespace {
@@ -186,6 +189,44 @@ TEST_F(PolyTest, FarCornersFillTheScreenAndWriteNothingElse)
     EXPECT_TRUE(same_picture(all, draw({-32768, -32768, 32767, 0, -32768, 32767}, 3)));
     EXPECT_TRUE(same_picture(screen_picture(), draw({-32768, 200, 32767, 32767, 0, 32767}, 3)));
     EXPECT_TRUE(same_picture(screen_picture(), draw({-32768, -500, 32767, -1, 0, -32768}, 3)));
+}
+
+// The same ranking and the same column sums: on the viewport's 160 × 100 pixels the flat
+// filler covers what the textured one covers, corners off the viewport included.
+TEST_F(PolyTest, CoversExactlyWhatTpolyCovers)
+{
+    std::memset(textable, 1, sizeof textable);
+    std::mt19937 rng(2024);
+    auto coord = [&](int low, int high) {
+        return int16_t(std::uniform_int_distribution<int>(low, high)(rng));
+    };
+    for (int n = 0; n < 4000; n++) {
+        // Mostly inside the viewport; every fourth reaches past it.
+        bool wide = n % 4 == 3;
+        int16_t k[6];
+        for (int c = 0; c < 3; c++) {
+            k[c * 2] = wide ? coord(-80, 240) : coord(0, 159);
+            k[c * 2 + 1] = wide ? coord(-60, 160) : coord(0, 99);
+        }
+        if (n % 10 == 1)
+            k[3] = k[1];  // a flat top or bottom
+        std::memset(Virtual, 0, sizeof Virtual);
+        Tpoly(k[0], k[1], coord(0, 63), coord(0, 63), k[2], k[3], coord(0, 63), coord(0, 63),
+              k[4], k[5], coord(0, 63), coord(0, 63), int16_t(1 + n % 6));
+        screen_picture want;
+        for (int x = 0; x < viewport_width; x++)
+            for (int y = 0; y < viewport_height; y++)
+                want.at(x, y) = Virtual[x * viewport_height + y];
+
+        screen_picture got = draw({k[0], k[1], k[2], k[3], k[4], k[5]}, 1);
+        for (int y = 0; y < 200; y++)
+            for (int x = 0; x < 320; x++)
+                if (x >= viewport_width || y >= viewport_height)
+                    got.at(x, y) = 0;
+        ASSERT_TRUE(same_picture(want, got))
+            << "corners " << k[0] << "," << k[1] << " " << k[2] << "," << k[3] << " " << k[4]
+            << "," << k[5];
+    }
 }
 
 }  // namespace

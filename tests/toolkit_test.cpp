@@ -70,6 +70,29 @@ TEST(Toolkit, CommandsDrawReadAndCopyTheScreen)
     EXPECT_EQ(b.at(799, 599), 44);
 }
 
+TEST(Toolkit, BmpShowsTheImageWithItsPalette)
+{
+    std::string bmp = std::string(Y3D_ASSETS) + "/fundo.bmp";
+    std::ifstream in(bmp, std::ios::binary);
+    std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(file.size(), 1078u + 64000u);
+    scratch_dir dir("toolkit-bmp");
+    run_result r = toolkit("bmp " + bmp + "\nshot " + dir / "a.png" +
+                           "\nbmp /nonexistent.bmp\nprint goes on\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Digite um arquivo que exista!goes on\n");
+    indexed_png a = png_read_indexed(dir / "a.png");
+    ASSERT_TRUE(a.ok);
+    for (int y : {0, 77, 199})
+        for (int x : {0, 160, 319})
+            EXPECT_EQ(a.at(x, y), uint8_t(file[1078 + size_t(199 - y) * 320 + size_t(x)]))
+                << x << "," << y;
+    uint8_t pixel = a.at(160, 100);
+    auto six_to_eight = [](int v) { return (v / 4 * 255 * 2 + 63) / 126; };
+    EXPECT_EQ(a.palette[pixel].red, six_to_eight(uint8_t(file[54 + pixel * 4 + 2])));
+    EXPECT_EQ(a.palette[pixel].blue, six_to_eight(uint8_t(file[54 + pixel * 4])));
+}
+
 TEST(Toolkit, CommentsBlankLinesAndPrint)
 {
     run_result r = toolkit("# a comment\n\n   \t\n  print  two # words, all of it\r\n"

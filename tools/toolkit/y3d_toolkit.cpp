@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "display/bmp.h"
 #include "display/dgroup.h"
 #include "display/video.h"
 #include "platform/conio.h"
@@ -40,6 +41,7 @@ constexpr const char* commands_help =
     "  gotoxy X Y                text cursor to column X, row Y (from 1)\n"
     "  print TEXT                print TEXT and a line end\n"
     "  memcopy SRC DST           32,000 bytes from segment SRC to segment DST\n"
+    "  bmp FILE                  a 320x200 BMP of 256 colours, in mode 13h with its palette\n"
     "  shot FILE                 the screen as a PNG now\n"
     "  wait                      wait for a key (the screen is shown and recorded here)\n";
 
@@ -217,6 +219,12 @@ void run_line(const std::string& raw)
     } else if (command == "memcopy") {
         expect(command, a, 2, "a source and a destination segment");
         memcopy(segment(a[0]), segment(a[1]));
+    } else if (command == "bmp") {
+        if (rest.empty())
+            throw bad_line{"bmp takes a file name"};
+        // A file that will not do is the loader's to report, on the console; the script
+        // goes on, as the demonstration does.
+        loadbmp(rest.c_str());
     } else if (command == "shot") {
         if (rest.empty())
             throw bad_line{"shot takes a file name"};
