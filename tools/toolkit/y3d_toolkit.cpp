@@ -31,6 +31,7 @@ constexpr const char* commands_help =
     "hexadecimal (A000, 5000). A bad line stops the script: exit status 2.\n"
     "  mode N                    set video mode N (19 = 320x200; 0x66..0x69 = Video7)\n"
     "  pal I R G B               palette entry I := R G B (0..63), then load all 256\n"
+    "                            (the palette starts as the adapter's default)\n"
     "  pixel X Y C               plotasm: one pixel of the 320x200 screen\n"
     "  point X Y                 print the pixel's colour\n"
     "  hline Y XI XF C           row Y from column XI up to XF (not included)\n"
