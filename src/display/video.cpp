@@ -3,13 +3,12 @@
 
 #include <cstring>
 
-#include "platform/pc.h"
-
 REGS regs;
 SREGS inreg;
 
 namespace {
 
+constexpr uint16_t screen_segment = 0xA000;  // the VGA's window
 constexpr uint16_t screen_width = 320;
 
 // y × 320 as the shifts y × 256 + y × 64, in 16 bits.
@@ -54,14 +53,14 @@ void setVGApalette(const uint8_t* buffer)
 void plotasm(int16_t x, int16_t y, uint8_t col)
 {
     if (on_screen(x, y))
-        MK_FP(pc_vga_segment, 0)[row_offset(y) + uint16_t(x)] = col;
+        MK_FP(screen_segment, 0)[row_offset(y) + uint16_t(x)] = col;
 }
 
 int16_t point(int16_t x, int16_t y)
 {
     if (!on_screen(x, y))
         return 0;
-    return MK_FP(pc_vga_segment, 0)[row_offset(y) + uint16_t(x)];
+    return MK_FP(screen_segment, 0)[row_offset(y) + uint16_t(x)];
 }
 
 void HLine(int16_t y, int16_t xi, int16_t xf, uint8_t col)
@@ -74,7 +73,7 @@ void HLine(int16_t y, int16_t xi, int16_t xf, uint8_t col)
         xf = screen_width;
     if (xf <= xi)
         return;
-    std::memset(MK_FP(pc_vga_segment, uint16_t(row_offset(y) + xi)), col, size_t(xf - xi));
+    std::memset(MK_FP(screen_segment, uint16_t(row_offset(y) + xi)), col, size_t(xf - xi));
 }
 
 void cls(int16_t color)
