@@ -2,3 +2,7 @@
 # and whole runs of y3d-demo against an independent model of the arithmetic.
 y3d_test(render3d_test SOURCES render3d_test.cpp LIBS y3d_core)
 y3d_test(tpoly_test SOURCES tpoly_test.cpp LIBS y3d_core)
+y3d_test(frameloop_test SOURCES frameloop_test.cpp LIBS y3d_core)
+y3d_test(bmp_test SOURCES bmp_test.cpp LIBS y3d_core)
+y3d_test(golden_test SOURCES golden_test.cpp LIBS PNG::PNG)
+add_dependencies(golden_test y3d-demo)
