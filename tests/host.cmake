@@ -1,0 +1,25 @@
+# The host side: the GIF recorder, the terminal view's arithmetic, pacing and screenshots;
+# a real window under Xvfb and a real terminal in tmux.
+find_package(GIF REQUIRED)
+
+# A small program on the stand-in PC whose frames, palette changes and keys are known.
+add_executable(y3d-probe host_probe.cpp)
+target_link_libraries(y3d-probe PRIVATE y3d_host)
+set_target_properties(y3d-probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+
+y3d_test(gif_test SOURCES gif_test.cpp LIBS y3d_host GIF::GIF PNG::PNG)
+y3d_test(term_test SOURCES term_test.cpp LIBS y3d_host)
+y3d_test(host_test SOURCES host_test.cpp LIBS y3d_host PNG::PNG)
+foreach(t gif_test host_test)
+  target_compile_definitions(${t} PRIVATE Y3D_PROBE="$<TARGET_FILE:y3d-probe>")
+  add_dependencies(${t} y3d-probe)
+endforeach()
+
+foreach(t window_hotkeys terminal_view)
+  add_test(NAME ${t}
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/system/${t}.sh $<TARGET_FILE:y3d-demo>
+            ${CMAKE_BINARY_DIR}/assets $<TARGET_FILE:y3d-probe>)
+  # 77: a tool that the test needs is not installed.
+  set_tests_properties(${t} PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
+endforeach()
+set_tests_properties(window_hotkeys PROPERTIES RESOURCE_LOCK x_display)

@@ -1,0 +1,92 @@
+// host_test.cpp -- the host's pacing, screenshot names and choice of back end
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <fstream>
+
+#include "platform/host/screen_image.h"
+#include "png_read.h"
+#include "run_demo.h"
+
+namespace {
+
+double children_cpu_seconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// 300 polls at 100 a second take 2.99 s, whatever the rounding of each wait, and the
+// waiting costs next to no processor time.
+TEST(HostPacing, HoldsTheRateAndSleepsWhileItWaits)
+{
+    double cpu_before = children_cpu_seconds();
+    auto start = std::chrono::steady_clock::now();
+    run_result r =
+        run_command(std::string(Y3D_PROBE) + " --video none --fps 100 --keys '~299 esc'");
+    std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+    double cpu = children_cpu_seconds() - cpu_before;
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("probe: 300 frames"), std::string::npos) << r.out;
+    EXPECT_GT(wall.count(), 2.98);
+    EXPECT_LT(wall.count(), 3.25);
+    EXPECT_LT(cpu, 0.25 * wall.count()) << "cpu " << cpu << " s in " << wall.count() << " s";
+}
+
+TEST(HostPacing, UnpacedRunsAsFastAsItCan)
+{
+    auto start = std::chrono::steady_clock::now();
+    run_result r = run_command(std::string(Y3D_PROBE) + " --video none --keys '~299 esc'");
+    std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_LT(wall.count(), 2.0);
+}
+
+TEST(Screenshot, TakesTheFirstFreeNameAndNeverOverwrites)
+{
+    scratch_dir dir("shots");
+    std::ofstream(dir / "y3d-0001.png") << "an earlier file";
+    std::ofstream(dir / "y3d-0003.png") << "another";
+    screen_image image;
+    image.width = 4;
+    image.height = 2;
+    image.pixels = {1, 2, 3, 4, 5, 6, 7, 8};
+    image.palette[5][1] = 63;
+    std::string path, error;
+    ASSERT_TRUE(png_write_numbered(dir.path.string(), image, path, error)) << error;
+    EXPECT_EQ(path, dir / "y3d-0002.png");
+    ASSERT_TRUE(png_write_numbered(dir.path.string(), image, path, error)) << error;
+    EXPECT_EQ(path, dir / "y3d-0004.png");
+
+    std::ifstream first(dir / "y3d-0001.png");
+    std::string text((std::istreambuf_iterator<char>(first)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "an earlier file");
+    indexed_png png = png_read_indexed(dir / "y3d-0004.png");
+    ASSERT_TRUE(png.ok);
+    EXPECT_EQ(png.pixels, image.pixels);
+    EXPECT_EQ(png.palette[5].green, 255);
+
+    EXPECT_FALSE(png_write_numbered(dir / "missing", image, path, error));
+    EXPECT_NE(error.find("missing"), std::string::npos);
+}
+
+// Without --video: no display and no terminal on standard output means no view at all; a
+// DISPLAY that names no server gives way to the same choice.
+TEST(HostBackend, ChosenFromTheEnvironment)
+{
+    std::string probe = std::string(Y3D_PROBE) + " --keys '~3 esc'";
+    for (const char* env :
+         {"env -u DISPLAY -u WAYLAND_DISPLAY", "env -u WAYLAND_DISPLAY DISPLAY=:97"}) {
+        run_result r = run_command(std::string(env) + " " + probe);
+        EXPECT_EQ(r.status, 0) << env << ": " << r.err;
+        EXPECT_NE(r.out.find("probe: 4 frames"), std::string::npos) << env << ": " << r.out;
+    }
+    run_result term = run_command(std::string(Y3D_PROBE) + " --video term --keys esc");
+    EXPECT_EQ(term.status, 2);
+    EXPECT_NE(term.err.find("terminal"), std::string::npos) << term.err;
+}
+
+}  // namespace
