@@ -1,4 +1,4 @@
-// faces.cpp -- sortfaces and drawfaces: far faces first, back faces and specks dropped
+// faces.cpp -- sortfaces and drawfaces: far faces first, back faces and tiny faces dropped
 #include "render3d/faces.h"
 
 #include <cmath>
