@@ -74,7 +74,7 @@ void show_rate(bool frame_loop)
     if (elapsed.count() < 0.5)
         return;
     char title[96];
-    std::snprintf(title, sizeof title, "%s \u2014 %.0f fps", run.program->name,
+    std::snprintf(title, sizeof title, "%s - %.0f fps", run.program->name,
                   double(run.rate_polls - 1) / elapsed.count());
     run.video->set_title(title);
     run.rate_shown = true;
@@ -182,9 +182,10 @@ void on_poll(bool from_kbhit)
                 fail(error);
         }
         present(!from_kbhit);
-        show_rate(from_kbhit);
         if (from_kbhit)
             pace();
+        // Timed as the poll returns, on the pacing grid, not after a present of varying cost.
+        show_rate(from_kbhit);
     }
     pump_input(0);
 }
