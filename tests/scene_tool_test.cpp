@@ -144,8 +144,11 @@ struct screen_pt {
   int x, y;
 };
 
-vec3 position(const ys::scene_data& s, int i) {
-  const ys::vertex& v = s.vertex_list.at(static_cast<std::size_t>(i));
+// Faces name their corners by vertex number, 1..8.
+vec3 position(const ys::scene_data& s, int number) {
+  EXPECT_GE(number, 1);
+  EXPECT_LE(number, 8);
+  const ys::vertex& v = s.vertex_list.at(static_cast<std::size_t>(number - 1));
   return {v.x, v.y, v.z};
 }
 

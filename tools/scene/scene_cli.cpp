@@ -70,7 +70,7 @@ void print_info(const scene_data& s, std::ostream& out) {
   out << "faces (p1 p2 p3 | tex coords | txn):\n";
   for (std::size_t i = 0; i < s.face_list.size(); ++i) {
     const face& f = s.face_list[i];
-    out << "  " << std::setw(2) << i << ": " << f.p1 << " " << f.p2 << " " << f.p3 << " | (" << f.tx1 << "," << f.ty1
+    out << "  " << std::setw(2) << i + 1 << ": " << f.p1 << " " << f.p2 << " " << f.p3 << " | (" << f.tx1 << "," << f.ty1
         << ") (" << f.tx2 << "," << f.ty2 << ") (" << f.tx3 << "," << f.ty3 << ") | " << f.txn;
     if (f.cor || f.midz || f.culled) out << "  cor " << f.cor << " midz " << f.midz << " culled " << f.culled;
     out << "\n";
@@ -78,7 +78,7 @@ void print_info(const scene_data& s, std::ostream& out) {
   out << "vertices (x y z):\n";
   for (std::size_t i = 0; i < s.vertex_list.size(); ++i) {
     const vertex& v = s.vertex_list[i];
-    out << "  " << i << ": " << v.x << " " << v.y << " " << v.z << "\n";
+    out << "  " << i + 1 << ": " << v.x << " " << v.y << " " << v.z << "\n";
   }
 }
 

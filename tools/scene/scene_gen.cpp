@@ -321,13 +321,15 @@ scene_data make_scene() {
       {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}, 5},  // left
       {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}, 6},   // back
   };
+  // Faces name their corners by vertex number, and vertex number k is the k-th
+  // record: vertex i of the list above is number i + 1.
   auto corner = [](const side& sd, int cu, int cv) {
     int index = 0;
     for (int axis = 0; axis < 3; ++axis) {
       const int c = sd.n[axis] + (2 * cu - 1) * sd.r[axis] + (2 * cv - 1) * sd.d[axis];
       if (c > 0) index |= 1 << axis;
     }
-    return static_cast<std::int16_t>(index);
+    return static_cast<std::int16_t>(index + 1);
   };
 
   constexpr std::int16_t m = tex_size - 1;

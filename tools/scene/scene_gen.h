@@ -61,7 +61,7 @@ struct vertex {
 
 struct face {
   std::int16_t cor = 0;
-  std::int16_t p1 = 0, p2 = 0, p3 = 0;
+  std::int16_t p1 = 0, p2 = 0, p3 = 0;  // vertex numbers, 1-based
   std::int16_t tx1 = 0, ty1 = 0, tx2 = 0, ty2 = 0, tx3 = 0, ty3 = 0;
   std::int16_t txn = 0;  // texture number, 1-based
   std::int16_t midz = 0, culled = 0;
