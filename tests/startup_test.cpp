@@ -105,6 +105,24 @@ TEST(Startup, OtherAnswersSkipThePreview)
     }
 }
 
+// An extended key answers the prompt (or closes the preview) with its 0; its scan code
+// waits for the first frame, which reads it, so the run has one frame more.
+TEST(Startup, ExtendedKeyLeavesItsScanCodeForTheFirstFrame)
+{
+    auto frames = [](const std::string& keys) {
+        scratch_dir rec("rec");
+        run_result r = run_command(demo("--keys '" + keys + "' --record " + rec.path.string() +
+                                        assets_dir()));
+        EXPECT_EQ(r.status, 0) << keys;
+        return png_count(rec);
+    };
+    EXPECT_EQ(frames("up"), frames("x") + 1);
+    EXPECT_EQ(frames("t f1"), frames("t enter") + 1);
+    scratch_dir rec("rec");
+    run_command(demo("--keys 't up' --record " + rec.path.string() + assets_dir()));
+    expect_preview(png_read_indexed(rec / "000001.png"));
+}
+
 TEST(Startup, KeysFromStandardInputWhenNoScript)
 {
     scratch_dir rec("rec");
