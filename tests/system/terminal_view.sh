@@ -54,6 +54,8 @@ start() {  # start NAME COLS ROWS COMMAND...
         "cd $work && exec sh $work/run.sh $work/$name $*"
 }
 screen() { tm capture-pane -p -t "$1"; }
+# With what has scrolled away: a sanitizer's report of the SEGV can be long.
+history() { tm capture-pane -p -S - -t "$1"; }
 screen_sgr() { tm capture-pane -e -N -p -t "$1"; }
 flag() { tm display -p -t "$1" "#{$2}"; }
 shows() { screen "$1" | grep -qF -- "$2"; }
@@ -172,7 +174,7 @@ for entry in INT:2 TERM:15 HUP:1 SEGV:11; do
     if [ "$sig" != SEGV ]; then  # a sanitizer build reports SEGV its own way
         [ "$status" -eq $((128 + number)) ] || fail "$name: exit status $status"
     fi
-    shows "$name" "probe: in graphics mode" || fail "$name: the console text was lost"
+    history "$name" | grep -q "probe: in graphics mode" || fail "$name: the console text was lost"
     restored "$name"
 done
 echo "terminal view: ok"

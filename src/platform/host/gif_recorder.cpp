@@ -157,6 +157,12 @@ bool gif_add_frame(gif_recording& gif, const screen_image& image, std::string& e
             return false;
         }
     }
+    // giflib drops its copy of the frame before's local table, unfreed, when this frame has
+    // none: free it first.
+    if (!local && gif.file->Image.ColorMap) {
+        GifFreeMapObject(gif.file->Image.ColorMap);
+        gif.file->Image.ColorMap = nullptr;
+    }
     int ok = EGifPutImageDesc(gif.file, left, top, right - left + 1, bottom - top + 1, false,
                               local);
     if (local)

@@ -31,6 +31,7 @@ bool start(const host_options& options, std::string& error)
     sdl.fullscreen = options.fullscreen;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
+        SDL_Quit();  // what the failed start loaded goes again
         return false;
     }
     return true;
