@@ -1,6 +1,7 @@
 // gif_test.cpp -- the animated GIF recorder, read back with giflib
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstring>
@@ -125,11 +126,15 @@ TEST(GifRecorder, FramesPalettesAndDelaysComeBackAsShown)
 
     gif_recording gif;
     std::string error;
+    mode_t mask = umask(022);
     ASSERT_TRUE(gif_begin(gif, path, 70, error)) << error;
+    umask(mask);
     for (const screen_image& f : frames)
         ASSERT_TRUE(gif_add_frame(gif, f, error)) << error;
     ASSERT_TRUE(gif_end(gif, error)) << error;
 
+    // A clip to share: readable by all, as the umask allows.
+    EXPECT_NE(fs::status(path).permissions() & fs::perms::others_read, fs::perms::none);
     shown_gif g = read_gif(path);
     ASSERT_TRUE(g.ok);
     EXPECT_EQ(g.width, 320);

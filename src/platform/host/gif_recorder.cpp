@@ -1,7 +1,9 @@
 // gif_recorder.cpp -- the recorder's animated GIF: indexed frames as the screen holds them
 #include "platform/host/gif_recorder.h"
 
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -87,11 +89,18 @@ bool gif_begin(gif_recording& gif, const std::string& path, int fps, std::string
     gif = gif_recording{};
     gif.path = path;
     gif.fps = fps;
+    // Opened here rather than by giflib, which would make the file readable by its owner
+    // only: a clip is for sharing, like the PNGs beside it.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
     int code = 0;
-    gif.file = EGifOpenFileName(path.c_str(), false, &code);
+    gif.file = EGifOpenFileHandle(fd, &code);
     if (!gif.file) {
-        error = "cannot write " + path + ": " +
-                (code == E_GIF_ERR_OPEN_FAILED ? std::strerror(errno) : gif_error(code));
+        ::close(fd);
+        error = "cannot write " + path + ": " + gif_error(code);
         return false;
     }
     return true;
