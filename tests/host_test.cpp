@@ -73,21 +73,22 @@ TEST(Screenshot, TakesTheFirstFreeNameAndNeverOverwrites)
     EXPECT_NE(error.find("missing"), std::string::npos);
 }
 
-// Without --video: no display and no terminal on standard output means no view at all; a
-// DISPLAY that names no server gives way to the same choice. (The libraries that SDL loads
-// and unloads again keep some memory for good: no leak of ours.)
+// Without --video: no display and no terminal on standard output means no view at all, and
+// keys from standard input. A DISPLAY that names no server gives way to the same choice
+// (never to a window that nobody sees, which would wait for keys that cannot come). The
+// libraries that SDL loads and unloads again keep some memory for good: no leak of ours.
 TEST(HostBackend, ChosenFromTheEnvironment)
 {
-    std::string probe = std::string(Y3D_PROBE) + " --keys '~3 esc'";
     const char* environments[] = {
         "env -u DISPLAY -u WAYLAND_DISPLAY",
         "env -u WAYLAND_DISPLAY DISPLAY=/nonexistent/y3d:0 "
         "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\"",
     };
     for (const char* env : environments) {
-        run_result r = run_command(std::string(env) + " " + probe);
+        run_result r =
+            run_command("timeout 30 " + std::string(env) + " " + Y3D_PROBE, "\x1b");
         EXPECT_EQ(r.status, 0) << env << ": " << r.err;
-        EXPECT_NE(r.out.find("probe: 4 frames"), std::string::npos) << env << ": " << r.out;
+        EXPECT_NE(r.out.find("keys: 27\n"), std::string::npos) << env << ": " << r.out;
     }
     run_result term = run_command(std::string(Y3D_PROBE) + " --video term --keys esc");
     EXPECT_EQ(term.status, 2);

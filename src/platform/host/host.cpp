@@ -215,6 +215,7 @@ const video_backend* start_backend(std::string& error)
     if (!run.options.video.empty() || video != &video_sdl)
         return nullptr;
     video = isatty(STDOUT_FILENO) ? &video_term : &video_none;
+    fail(error + (video == &video_term ? "; the terminal shows the screen" : "; no view"));
     error.clear();
     return video->start(run.options, error) ? video : nullptr;
 }

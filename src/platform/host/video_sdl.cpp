@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/host/video.h"
@@ -32,6 +33,15 @@ bool start(const host_options& options, std::string& error)
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         SDL_Quit();  // what the failed start loaded goes again
+        return false;
+    }
+    // Without a display SDL falls back to drivers that show nothing; a window that nobody
+    // sees would take the keyboard too. Only a user who names such a driver gets it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && !std::getenv("SDL_VIDEODRIVER") &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_Quit();
+        error = "cannot open a window: no display";
         return false;
     }
     return true;
