@@ -93,7 +93,7 @@ void on_mode_set()
     }
     run.graphics = graphics;
     // The view closes first, so that a terminal view has given the screen back.
-    run.video->mode_set(graphics);
+    run.video->mode_set(graphics, vga.mode.width, vga.mode.height);
     // The text screen comes back blank, as the mode set clears it.
     if (leaving && isatty(STDOUT_FILENO))
         console_sink("\x1b[H\x1b[2J");

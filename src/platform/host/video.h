@@ -11,8 +11,9 @@ struct video_backend {
     const char* name;
     // Once, before the program runs; false with a reason when the back end cannot work.
     bool (*start)(const host_options& options, std::string& error);
-    // After every mode set: a graphics mode opens the view, text mode closes it.
-    void (*mode_set)(bool graphics);
+    // After every mode set: a graphics mode (of `width` × `height` pixels) opens the view,
+    // text mode closes it.
+    void (*mode_set)(bool graphics, int width, int height);
     // A finished frame.
     void (*present)(const screen_image& image);
     // True while the back end's own keyboard feeds the key queue.

@@ -7,7 +7,7 @@
 namespace {
 
 bool start(const host_options&, std::string&) { return true; }
-void mode_set(bool) {}
+void mode_set(bool, int, int) {}
 void present(const screen_image&) {}
 bool has_keyboard() { return false; }
 void pump() {}

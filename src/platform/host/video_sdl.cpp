@@ -1,6 +1,8 @@
 // video_sdl.cpp -- the screen in a window: SDL2, shown at 4:3 through the DAC palette
 #include <SDL.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,12 +65,29 @@ void close_window()
     SDL_StopTextInput();
 }
 
-void open_window()
+// The window's size for a mode: 320 × 200 at the chosen scale, a larger (extended) mode at
+// its own size; both at 4:3 unless the pixels are square.
+void window_size(int width, int height, int& w, int& h)
 {
-    if (sdl.window || sdl.closed)
+    int scale = width > 320 ? 1 : sdl.options.scale;
+    w = width * scale;
+    h = sdl.options.square_pixels ? height * scale : width * scale * 3 / 4;
+}
+
+void open_window(int width, int height)
+{
+    int w, h;
+    window_size(width, height, w, h);
+    if (sdl.window) {
+        // Set again, the window keeps its size, unless the new mode would not fit in it.
+        int cw, ch;
+        SDL_GetWindowSize(sdl.window, &cw, &ch);
+        if (!sdl.fullscreen && (cw < w || ch < h))
+            SDL_SetWindowSize(sdl.window, std::max(cw, w), std::max(ch, h));
         return;
-    int w = 320 * sdl.options.scale;
-    int h = (sdl.options.square_pixels ? 200 : 240) * sdl.options.scale;
+    }
+    if (sdl.closed)
+        return;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (sdl.fullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -83,10 +102,10 @@ void open_window()
     SDL_StartTextInput();
 }
 
-void mode_set(bool graphics)
+void mode_set(bool graphics, int width, int height)
 {
     if (graphics)
-        open_window();
+        open_window(width, height);
     else
         close_window();
 }

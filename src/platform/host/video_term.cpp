@@ -381,7 +381,7 @@ bool start(const host_options& options, std::string& error)
     return true;
 }
 
-void mode_set(bool graphics)
+void mode_set(bool graphics, int, int)
 {
     if (graphics)
         open_view();
