@@ -1,10 +1,13 @@
 #!/bin/sh
 # window_preview.sh -- the texture preview in a real window under Xvfb: the X display's
-# content, sampled at each screen pixel's centre, is the recorded frame.
-#   window_preview.sh Y3D_DEMO ASSETS_DIR
+# content, sampled at each screen pixel's centre, is the recorded frame; and an 800 × 600
+# banked mode of the toolkit shows at its own size, pixel for pixel.
+#   window_preview.sh Y3D_DEMO ASSETS_DIR Y3D_TOOLKIT EXAMPLES_DIR
 set -eu
 demo=$1
 assets=$2
+toolkit=$3
+examples=$4
 work=$(mktemp -d)
 trap 'kill $pid 2>/dev/null || true; rm -rf "$work"' EXIT INT TERM
 
@@ -56,3 +59,28 @@ wait $pid && status=0 || status=$?
 [ $status -eq 0 ] || { echo "exit status $status"; cat "$work/err"; exit 1; }
 grep -q "Obrigado por assistir!" "$work/out" || { echo "no credits"; exit 1; }
 echo "window shows the recorded frame"
+
+# The banked drawing ends with a wait for a key, in the window.
+ASAN_OPTIONS=detect_leaks=0 "$toolkit" --video sdl --record "$work/kit" \
+    "$examples/banked.txt" </dev/null >"$work/kit.out" 2>&1 &
+pid=$!
+wait_for 30 test -f "$work/kit/000001.png"
+wait_for 20 xdotool search --onlyvisible --name '^y3d'
+win=$(xdotool search --onlyvisible --name '^y3d' | head -n 1)
+sleep 0.5
+eval "$(xwininfo -id "$win" | awk '/Absolute upper-left X/ {print "x=" $NF}
+    /Absolute upper-left Y/ {print "y=" $NF} /Width:/ {print "w=" $NF} /Height:/ {print "h=" $NF}')"
+[ "$w" -eq 800 ] && [ "$h" -eq 600 ] || { echo "mode 69h window is ${w}x$h"; exit 1; }
+import -window root -crop "800x600+$x+$y" +repage -type TrueColor "PNG24:$work/kit_window.png"
+convert "$work/kit/000001.png" -type TrueColor "PNG24:$work/kit_frame.png"
+differ=$(compare -metric AE "$work/kit_window.png" "$work/kit_frame.png" null: 2>&1 || true)
+[ "$differ" = "0" ] || { echo "$differ pixels of the 800x600 window differ"; exit 1; }
+xdotool windowfocus --sync "$win" key space 2>/dev/null || xdotool key --window "$win" space
+i=0
+while kill -0 $pid 2>/dev/null; do
+    i=$((i + 1))
+    [ $i -le 50 ] || { echo "the toolkit did not end"; exit 1; }
+    sleep 0.2
+done
+wait $pid || { echo "toolkit failed"; cat "$work/kit.out"; exit 1; }
+echo "an extended mode shows at its own size"
