@@ -16,7 +16,7 @@
 namespace {
 
 constexpr const char* common_help =
-    "  --dir DIR             read teste.y3d and fundo.bmp in DIR\n"
+    "  --dir DIR             run in DIR as the current folder (teste.y3d, fundo.bmp)\n"
     "  --video sdl|term|none show the screen in a window, in the terminal, or nowhere\n"
     "                        (default: window with a display, else terminal, else none)\n"
     "  --scale N             window of N*320 x N*240 pixels (default 3; N*200 high with\n"
