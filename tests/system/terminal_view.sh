@@ -27,15 +27,7 @@ fail() {
     done
     exit 1
 }
-wait_for() {
-    limit=$(($1 * 10)); shift
-    n=0
-    until "$@" >/dev/null 2>&1; do
-        n=$((n + 1))
-        [ "$n" -lt "$limit" ] || return 1
-        sleep 0.1
-    done
-}
+. "$(dirname "$0")/lib.sh"
 
 # Each run in a pane: the program (its pid in NAME.pid), then its exit status and the
 # terminal's mode as the shell finds it afterwards. Ctrl+C reaches the program; the shell

@@ -30,16 +30,7 @@ fail() {
     for f in "$work"/*.txt; do [ -f "$f" ] && { echo "--- $f"; cat "$f"; } >&2; done
     exit 1
 }
-# wait_for SECONDS COMMAND...: until COMMAND succeeds, or false after SECONDS.
-wait_for() {
-    limit=$(($1 * 10)); shift
-    n=0
-    until "$@" >/dev/null 2>&1; do
-        n=$((n + 1))
-        [ "$n" -lt "$limit" ] || return 1
-        sleep 0.1
-    done
-}
+. "$(dirname "$0")/lib.sh"
 window_of() { xdotool search --name "$1" 2>/dev/null | head -n 1; }
 has_window() { [ -n "$(window_of "$1")" ]; }
 geometry_is() {

@@ -15,14 +15,14 @@ if [ -z "${DISPLAY:-}" ] || [ -z "${Y3D_UNDER_XVFB:-}" ]; then
     Y3D_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 
-wait_for() {  # wait_for SECONDS COMMAND...: until COMMAND succeeds
-    limit=$1; shift
-    i=0
-    until "$@" >/dev/null 2>&1; do
-        i=$((i + 1))
-        [ $i -le $((limit * 10)) ] || { echo "timed out: $*"; exit 1; }
-        sleep 0.1
-    done
+. "$(dirname "$0")/lib.sh"
+need() {  # need SECONDS COMMAND...: wait for COMMAND, or fail
+    wait_for "$@" || { shift; echo "timed out: $*"; exit 1; }
+}
+# The window's place and size in x, y, w, h.
+geometry() {
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    x=$X y=$Y w=$WIDTH h=$HEIGHT
 }
 
 # The prompt reads standard input (no window yet); the preview waits for a key in the window.
@@ -30,12 +30,11 @@ printf t | ASAN_OPTIONS=detect_leaks=0 "$demo" --video sdl --scale 2 --record "$
     --dir "$assets" >"$work/out" 2>"$work/err" &
 pid=$!
 
-wait_for 20 test -f "$work/rec/000001.png"
-wait_for 20 xdotool search --onlyvisible --name '^y3d'
+need 20 test -f "$work/rec/000001.png"
+need 20 xdotool search --onlyvisible --name '^y3d'
 win=$(xdotool search --onlyvisible --name '^y3d' | head -n 1)
 sleep 0.5  # the first present follows the poll that recorded the frame
-eval "$(xwininfo -id "$win" | awk '/Absolute upper-left X/ {print "x=" $NF}
-    /Absolute upper-left Y/ {print "y=" $NF} /Width:/ {print "w=" $NF} /Height:/ {print "h=" $NF}')"
+geometry "$win"
 [ "$w" -eq 640 ] && [ "$h" -eq 480 ] || { echo "window is ${w}x$h, not 640x480"; exit 1; }
 
 import -window root -crop "${w}x$h+$x+$y" +repage "$work/window.png"
@@ -64,12 +63,11 @@ echo "window shows the recorded frame"
 ASAN_OPTIONS=detect_leaks=0 "$toolkit" --video sdl --record "$work/kit" \
     "$examples/banked.txt" </dev/null >"$work/kit.out" 2>&1 &
 pid=$!
-wait_for 30 test -f "$work/kit/000001.png"
-wait_for 20 xdotool search --onlyvisible --name '^y3d'
+need 30 test -f "$work/kit/000001.png"
+need 20 xdotool search --onlyvisible --name '^y3d'
 win=$(xdotool search --onlyvisible --name '^y3d' | head -n 1)
 sleep 0.5
-eval "$(xwininfo -id "$win" | awk '/Absolute upper-left X/ {print "x=" $NF}
-    /Absolute upper-left Y/ {print "y=" $NF} /Width:/ {print "w=" $NF} /Height:/ {print "h=" $NF}')"
+geometry "$win"
 [ "$w" -eq 800 ] && [ "$h" -eq 600 ] || { echo "mode 69h window is ${w}x$h"; exit 1; }
 import -window root -crop "800x600+$x+$y" +repage -type TrueColor "PNG24:$work/kit_window.png"
 convert "$work/kit/000001.png" -type TrueColor "PNG24:$work/kit_frame.png"

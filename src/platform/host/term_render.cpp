@@ -195,22 +195,11 @@ int csi_scan(char final, int param)
     }
 }
 
-// After ESC O: the cursor keys in application mode and F1..F4.
+// After ESC O: the cursor keys in application mode and F1..F4, the same letters as after
+// ESC [ without a parameter.
 int ss3_scan(char c)
 {
-    switch (c) {
-    case 'A': return 72;
-    case 'B': return 80;
-    case 'C': return 77;
-    case 'D': return 75;
-    case 'H': return 71;
-    case 'F': return 79;
-    case 'P': return 59;
-    case 'Q': return 60;
-    case 'R': return 61;
-    case 'S': return 62;
-    default: return -1;
-    }
+    return c == 'Z' || c == '~' ? -1 : csi_scan(c, 0);
 }
 
 void push_scan(std::vector<uint8_t>& keys, int scan)
