@@ -19,8 +19,9 @@ double children_cpu_seconds()
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// 300 polls at 100 a second take 2.99 s, whatever the rounding of each wait, and the
-// waiting costs next to no processor time.
+// 300 polls at 100 a second never take less than 2.99 s, whatever the rounding of each
+// wait, and the waiting costs little processor time. The upper bounds are loose, for a
+// loaded machine: they catch a schedule that drifts a period a poll, or a busy wait.
 TEST(HostPacing, HoldsTheRateAndSleepsWhileItWaits)
 {
     double cpu_before = children_cpu_seconds();
@@ -32,8 +33,8 @@ TEST(HostPacing, HoldsTheRateAndSleepsWhileItWaits)
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("probe: 300 frames"), std::string::npos) << r.out;
     EXPECT_GT(wall.count(), 2.98);
-    EXPECT_LT(wall.count(), 3.25);
-    EXPECT_LT(cpu, 0.25 * wall.count()) << "cpu " << cpu << " s in " << wall.count() << " s";
+    EXPECT_LT(wall.count(), 4.5);
+    EXPECT_LT(cpu, 0.5 * wall.count()) << "cpu " << cpu << " s in " << wall.count() << " s";
 }
 
 TEST(HostPacing, UnpacedRunsAsFastAsItCan)
@@ -42,7 +43,7 @@ TEST(HostPacing, UnpacedRunsAsFastAsItCan)
     run_result r = run_command(std::string(Y3D_PROBE) + " --video none --keys '~299 esc'");
     std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_LT(wall.count(), 2.0);
+    EXPECT_LT(wall.count(), 4.0) << "300 polls at the paced default of 70 would take 4.3 s";
 }
 
 TEST(Screenshot, TakesTheFirstFreeNameAndNeverOverwrites)

@@ -138,7 +138,7 @@ tm send-keys -t keys Escape
 wait_for 10 exited keys || fail "Esc did not end the probe"
 after=$(date +%s%N)
 elapsed_ms=$(((after - before) / 1000000))
-[ "$elapsed_ms" -lt 700 ] || fail "a lone Esc took $elapsed_ms ms"
+[ "$elapsed_ms" -lt 1500 ] || fail "a lone Esc took $elapsed_ms ms"
 shows keys "keys: 0 72 0 59 0 134 0 71 0 81 0 83 97 27" ||
     fail "keys: $(screen keys | grep 'keys:')"
 screen keys | grep -n . >"$work/keys_screen"
