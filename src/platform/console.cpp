@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -48,11 +49,16 @@ void (*console_sink)(std::string_view) = write_stdout;
 
 std::string_view cp850_to_utf8(unsigned char c)
 {
-    static char ascii[128][2];
+    // 00h..7Fh are themselves.
+    static constexpr auto ascii = [] {
+        std::array<char, 128> a{};
+        for (int i = 0; i < 128; i++)
+            a[size_t(i)] = char(i);
+        return a;
+    }();
     if (c >= 0x80)
         return cp850_high[c - 0x80];
-    ascii[c][0] = char(c);
-    return {ascii[c], 1};
+    return {&ascii[c], 1};
 }
 
 std::string console_translate(std::string_view dos_bytes, console_encoding encoding,

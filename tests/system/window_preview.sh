@@ -19,10 +19,21 @@ fi
 need() {  # need SECONDS COMMAND...: wait for COMMAND, or fail
     wait_for "$@" || { shift; echo "timed out: $*"; exit 1; }
 }
-# The window's place and size in x, y, w, h.
-geometry() {
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    x=$X y=$Y w=$WIDTH h=$HEIGHT
+# window_shows FRAME W H: the window is W × H and, sampled at the centre of each screen
+# pixel, shows the recorded FRAME exactly; leaves the window's id in $win.
+window_shows() {
+    need 20 xdotool search --onlyvisible --name '^y3d'
+    win=$(xdotool search --onlyvisible --name '^y3d' | head -n 1)
+    sleep 0.5  # the first present follows the poll that recorded the frame
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    [ "$WIDTH" -eq "$2" ] && [ "$HEIGHT" -eq "$3" ] ||
+        { echo "window is ${WIDTH}x$HEIGHT, not $2x$3"; exit 1; }
+    import -window root -crop "${WIDTH}x$HEIGHT+$X+$Y" +repage "$work/window.png"
+    convert "$work/window.png" -sample "$(identify -format '%wx%h' "$1")!" \
+        -type TrueColor "PNG24:$work/sampled.png"
+    convert "$1" -type TrueColor "PNG24:$work/frame.png"
+    differ=$(compare -metric AE "$work/sampled.png" "$work/frame.png" null: 2>&1 || true)
+    [ "$differ" = "0" ] || { echo "$differ pixels differ from $1"; exit 1; }
 }
 
 # The prompt reads standard input (no window yet); the preview waits for a key in the window.
@@ -31,18 +42,8 @@ printf t | ASAN_OPTIONS=detect_leaks=0 "$demo" --video sdl --scale 2 --record "$
 pid=$!
 
 need 20 test -f "$work/rec/000001.png"
-need 20 xdotool search --onlyvisible --name '^y3d'
-win=$(xdotool search --onlyvisible --name '^y3d' | head -n 1)
-sleep 0.5  # the first present follows the poll that recorded the frame
-geometry "$win"
-[ "$w" -eq 640 ] && [ "$h" -eq 480 ] || { echo "window is ${w}x$h, not 640x480"; exit 1; }
-
-import -window root -crop "${w}x$h+$x+$y" +repage "$work/window.png"
 # Each screen pixel covers 2 × 2.4 window pixels; the centre of each block is that pixel.
-convert "$work/window.png" -sample 320x200! -type TrueColor "PNG24:$work/sampled.png"
-convert "$work/rec/000001.png" -type TrueColor "PNG24:$work/frame.png"
-differ=$(compare -metric AE "$work/sampled.png" "$work/frame.png" null: 2>&1 || true)
-[ "$differ" = "0" ] || { echo "$differ pixels differ from the recorded frame"; exit 1; }
+window_shows "$work/rec/000001.png" 640 480
 
 # A key in the window closes the preview; closing the window is Esc.
 xdotool windowfocus --sync "$win" key space 2>/dev/null || xdotool key --window "$win" space
@@ -64,15 +65,7 @@ ASAN_OPTIONS=detect_leaks=0 "$toolkit" --video sdl --record "$work/kit" \
     "$examples/banked.txt" </dev/null >"$work/kit.out" 2>&1 &
 pid=$!
 need 30 test -f "$work/kit/000001.png"
-need 20 xdotool search --onlyvisible --name '^y3d'
-win=$(xdotool search --onlyvisible --name '^y3d' | head -n 1)
-sleep 0.5
-geometry "$win"
-[ "$w" -eq 800 ] && [ "$h" -eq 600 ] || { echo "mode 69h window is ${w}x$h"; exit 1; }
-import -window root -crop "800x600+$x+$y" +repage -type TrueColor "PNG24:$work/kit_window.png"
-convert "$work/kit/000001.png" -type TrueColor "PNG24:$work/kit_frame.png"
-differ=$(compare -metric AE "$work/kit_window.png" "$work/kit_frame.png" null: 2>&1 || true)
-[ "$differ" = "0" ] || { echo "$differ pixels of the 800x600 window differ"; exit 1; }
+window_shows "$work/kit/000001.png" 800 600
 xdotool windowfocus --sync "$win" key space 2>/dev/null || xdotool key --window "$win" space
 i=0
 while kill -0 $pid 2>/dev/null; do
