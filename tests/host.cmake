@@ -33,4 +33,6 @@ set_tests_properties(window_hotkeys PROPERTIES RESOURCE_LOCK x_display)
 add_test(NAME window_text
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/system/window_text.sh $<TARGET_FILE:y3d-demo>
           ${CMAKE_BINARY_DIR}/assets $<TARGET_FILE:y3d-textshot>)
-set_tests_properties(window_text PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
+# xvfb-run -a can hand two runs that start together the same display.
+set_tests_properties(window_text PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77
+                     RESOURCE_LOCK x_display)

@@ -456,6 +456,9 @@ void linger()
     if (!sdl.window || vga.mode.graphics || sdl.options.has_keys)
         return;
     auto until = steady_clock::now() + seconds(5);
+    // The window goes when the key is let go, so that no window of ours takes the release
+    // (nor a key still held from the program, such as the Esc that ended it).
+    SDL_Scancode pressed = SDL_SCANCODE_UNKNOWN;
     show_text();
     for (;;) {
         auto left = duration_cast<milliseconds>(until - steady_clock::now()).count();
@@ -466,12 +469,16 @@ void linger()
             if (e.type == SDL_QUIT ||
                 (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
                 return;
-            if (e.type == SDL_KEYDOWN && !hotkey(e.key) &&
-                (e.key.keysym.scancode < SDL_SCANCODE_LCTRL ||
-                 e.key.keysym.scancode > SDL_SCANCODE_RGUI))
-                return;  // any key but Shift, Ctrl, Alt and the like alone
-            if (e.type == SDL_WINDOWEVENT && sdl.have_last)
+            if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+                SDL_Scancode key = e.key.keysym.scancode;
+                bool modifier = key >= SDL_SCANCODE_LCTRL && key <= SDL_SCANCODE_RGUI;
+                if (e.type == SDL_KEYDOWN && !e.key.repeat && !modifier && !hotkey(e.key))
+                    pressed = key;
+                if (e.type == SDL_KEYUP && key == pressed)
+                    return;
+            } else if (e.type == SDL_WINDOWEVENT && sdl.have_last) {
                 draw(sdl.last);
+            }
         }
         show_text();
     }
