@@ -1,13 +1,15 @@
-// video.h -- the table that every host back end fills: where the screen is shown and
-// where keys come from while it is
+// backend.h -- the table of host back ends: each fills one row saying where the screen is
+// shown, where the program's text goes and where keys come from while it is
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/host/host.h"
 #include "platform/host/screen_image.h"
 
-struct video_backend {
+// One back end. `--video NAME` picks the row whose `name` it is; every field is set.
+struct host_backend {
     const char* name;
     // Once, before the program runs; false with a reason when the back end cannot work.
     bool (*start)(const host_options& options, std::string& error);
@@ -16,7 +18,11 @@ struct video_backend {
     void (*mode_set)(bool graphics, int width, int height);
     // A finished frame.
     void (*present)(const screen_image& image);
-    // True while the back end's own keyboard feeds the key queue.
+    // The program's console text, already in the host's encoding (and the text screen's
+    // escape sequences); nullptr: straight to standard output.
+    void (*console_text)(std::string_view host_bytes);
+    // True while the back end's own keyboard feeds the key queue; otherwise keys come
+    // from standard input, through the terminal's owner.
     bool (*has_keyboard)();
     // Handles pending events, pushing keys; never waits.
     void (*pump)();
@@ -31,11 +37,11 @@ struct video_backend {
     void (*stop)();
 };
 
-extern const video_backend video_none;
-extern const video_backend video_sdl;
-extern const video_backend video_term;
+extern const host_backend video_none;
+extern const host_backend video_sdl;
+extern const host_backend video_term;
 
-// Keys typed on standard input (raw when it is a terminal); end of input is Esc.
-void stdin_keys_pump(int timeout_ms);
-bool stdin_keys_ended();
-void stdin_keys_restore();
+// Every back end, ended by nullptr: the rows that `--video` chooses among.
+extern const host_backend* const host_backends[];
+// The row named `name`, or nullptr.
+const host_backend* host_backend_named(std::string_view name);
