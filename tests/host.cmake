@@ -23,3 +23,8 @@ foreach(t window_hotkeys terminal_view)
   set_tests_properties(${t} PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
 endforeach()
 set_tests_properties(window_hotkeys PROPERTIES RESOURCE_LOCK x_display)
+
+add_test(NAME terminal_restore
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/system/terminal_restore.sh $<TARGET_FILE:y3d-demo>
+          ${CMAKE_BINARY_DIR}/assets)
+set_tests_properties(terminal_restore PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
