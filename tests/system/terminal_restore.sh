@@ -1,5 +1,5 @@
 #!/bin/sh
-# terminal_restore.sh DEMO ASSETS -- in tmux, whatever shows the screen (nothing, the
+# terminal_restore.sh DEMO ASSETS [PROBE] -- in tmux, whatever shows the screen (nothing, the
 # terminal, or nothing with standard output redirected), the terminal's mode after Ctrl+C
 # and SIGTERM is the one it had before (stty -a, whole); Ctrl+Z gives the shell the
 # terminal as it was, and fg brings raw mode and the whole picture back.
