@@ -17,7 +17,7 @@
 #include "platform/vga.h"
 #include "platform/host/backend.h"
 #include "platform/host/gif_recorder.h"
-#include "platform/host/poll.h"
+#include "platform/host/host_poll.h"
 #include "platform/host/terminal.h"
 
 const host_backend* const host_backends[] = {&video_sdl, &video_term, &video_none, nullptr};
@@ -77,14 +77,7 @@ void console_text(std::string_view bytes)
         video->console_text(bytes);
         return;
     }
-    while (!bytes.empty()) {
-        ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        bytes.remove_prefix(size_t(n));
-    }
+    terminal_write(bytes);
 }
 
 // Standard error and standard output showing in the same place (one terminal, one file).

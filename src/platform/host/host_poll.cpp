@@ -1,6 +1,6 @@
 // host_poll.cpp -- each keyboard poll: the screen captured, recorded and presented, the
 // poll paced, the frame rate shown in the title; and the keys pumped while the program waits
-#include "platform/host/poll.h"
+#include "platform/host/host_poll.h"
 
 #include <unistd.h>
 

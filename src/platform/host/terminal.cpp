@@ -298,6 +298,11 @@ void terminal_read_keys(int timeout_ms)
     push_decoded(true);
 }
 
+void terminal_write(std::string_view bytes)
+{
+    write_all(bytes.data(), bytes.size());
+}
+
 bool terminal_input_ended()
 {
     return input_ended;

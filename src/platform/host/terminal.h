@@ -25,6 +25,10 @@ bool terminal_input_ended();
 // Waits up to `timeout_ms` without reading keys; a resize or a resume ends the wait early.
 void terminal_sleep(int timeout_ms);
 
+// Writes all of `bytes` to standard output with write(2), retrying after a signal: the
+// views' output, unbuffered, so that it never interleaves with a handler's restore.
+void terminal_write(std::string_view bytes);
+
 // The picture's alternate screen, cursor hidden. Every restore leaves it, and a resume
 // enters it again.
 void terminal_enter_screen();

@@ -3,7 +3,6 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,18 +27,6 @@ struct term_state {
     std::string repeat;         // shown beneath the picture, for the main screen
 };
 term_state term;
-
-void write_out(std::string_view s)
-{
-    while (!s.empty()) {
-        ssize_t k = ::write(STDOUT_FILENO, s.data(), s.size());
-        if (k < 0 && errno == EINTR)
-            continue;
-        if (k <= 0)
-            return;
-        s.remove_prefix(size_t(k));
-    }
-}
 
 void query_size()
 {
@@ -94,7 +81,7 @@ void redraw(const screen_image& image)
     }
     term.cells.swap(next);
     term.drawn = true;
-    write_out(out);
+    terminal_write(out);
 }
 
 // True when `bytes` are escape sequences only (a clear, a cursor move): no text.
@@ -122,7 +109,7 @@ void flush_repeat()
     std::string text;
     text.swap(term.repeat);
     terminal_drop_text();
-    write_out(text);
+    terminal_write(text);
 }
 
 // The program's text. While the picture is shown it goes beneath it, and is kept for the
@@ -135,12 +122,12 @@ void console_text(std::string_view bytes)
         terminal_keep_text(bytes);
         std::string out;
         append_text_area(out);
-        write_out(out);
+        terminal_write(out);
         return;
     }
     if (!control_only(bytes))
         flush_repeat();
-    write_out(bytes);
+    terminal_write(bytes);
 }
 
 void open_view()

@@ -1,4 +1,4 @@
-// poll.h -- what the host does each time the program looks at the keyboard: the screen
+// host_poll.h -- what the host does each time the program looks at the keyboard: the screen
 // captured, recorded and presented, the poll paced, the frame rate put in the title
 #pragma once
 
