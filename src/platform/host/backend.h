@@ -8,7 +8,8 @@
 #include "platform/host/host.h"
 #include "platform/host/screen_image.h"
 
-// One back end. `--video NAME` picks the row whose `name` it is; every field is set.
+// One back end. `--video NAME` picks the row whose `name` it is. Every field is set, except
+// that `console_text` may be nullptr.
 struct host_backend {
     const char* name;
     // Once, before the program runs; false with a reason when the back end cannot work.
@@ -45,3 +46,5 @@ extern const host_backend video_term;
 extern const host_backend* const host_backends[];
 // The row named `name`, or nullptr.
 const host_backend* host_backend_named(std::string_view name);
+// The rows' names for a message: "sdl, term or none".
+std::string host_backend_names();

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/bios.h"
 #include "platform/keyboard.h"
 #include "platform/pc.h"
 #include "platform/vga.h"
@@ -28,6 +27,14 @@ const host_backend* host_backend_named(std::string_view name)
         if (name == (*b)->name)
             return *b;
     return nullptr;
+}
+
+std::string host_backend_names()
+{
+    std::string names;
+    for (const host_backend* const* b = host_backends; *b; b++)
+        names += std::string(b == host_backends ? "" : b[1] ? ", " : " or ") + (*b)->name;
+    return names;
 }
 
 namespace {
