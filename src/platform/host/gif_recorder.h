@@ -31,7 +31,7 @@ struct gif_recording {
     bool warned_size = false;
 };
 
-// Creates the file; false with the reason in `error`.
+// Starts the file under a temporary name beside `path`; false with the reason in `error`.
 bool gif_begin(gif_recording& gif, const std::string& path, int fps, std::string& error);
 bool gif_add_frame(gif_recording& gif, const screen_image& image, std::string& error);
 // Finishes the file and gives it its name. After a failed write (a full disk) the frames
