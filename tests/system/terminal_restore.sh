@@ -114,39 +114,46 @@ echo "EXIT=$status" >"$name.exit"
 stty -a >"$name.after"
 exec sleep 600
 JOBS
-name=suspend
-tm new-session -d -s "$name" -x 80 -y 24 \
-    "cd $work && exec sh $work/jobs.sh $work/$name $nodisplay $demo --dir $assets --video term"
-wait_for 20 shows "$name" "Pressione T" || fail "$name: no prompt"
-wait_for 10 is_raw "$name" || fail "$name: raw mode not set at the prompt"
-tm send-keys -t "$name" C-z
-wait_for 10 test -s "$work/$name.stopped1" || fail "$name: Ctrl+Z did not suspend"
-same_mode "$name: at the prompt" "$work/$name.before" "$work/$name.stopped1"
-touch "$work/$name.go1"
-wait_for 10 is_raw "$name" || fail "$name: raw mode not back after fg"
+for video in none term; do
+    name="suspend_$video"
+    tm new-session -d -s "$name" -x 80 -y 24 \
+        "cd $work && exec sh $work/jobs.sh $work/$name $nodisplay $demo --dir $assets --video $video"
+    wait_for 20 shows "$name" "Pressione T" || fail "$name: no prompt"
+    wait_for 10 is_raw "$name" || fail "$name: raw mode not set at the prompt"
+    tm send-keys -t "$name" C-z
+    wait_for 10 test -s "$work/$name.stopped1" || fail "$name: Ctrl+Z did not suspend"
+    same_mode "$name: at the prompt" "$work/$name.before" "$work/$name.stopped1"
+    touch "$work/$name.go1"
+    wait_for 10 is_raw "$name" || fail "$name: raw mode not back after fg"
 
-tm send-keys -t "$name" t
-wait_for 20 picture_rows_are "$name" 22 || fail "$name: no preview"
-tm send-keys -t "$name" C-z
-wait_for 10 test -s "$work/$name.stopped2" || fail "$name: Ctrl+Z did not suspend the preview"
-same_mode "$name: over the picture" "$work/$name.before" "$work/$name.stopped2"
-[ "$(flag "$name" alternate_on)" = 0 ] || fail "$name: suspended on the alternate screen"
-[ "$(flag "$name" cursor_flag)" = 1 ] || fail "$name: suspended with the cursor hidden"
-# The picture's screen comes back cleared: only a whole redraw shows the preview again,
-# since it does not change.
-touch "$work/$name.go2"
-wait_for 10 is_raw "$name" || fail "$name: raw mode not back after the second fg"
-wait_for 10 sh -c "[ \"\$(tmux -L $socket display -p -t $name '#{alternate_on}')\" = 1 ]" ||
-    fail "$name: the picture's screen did not come back"
-wait_for 10 picture_rows_are "$name" 22 || fail "$name: picture not redrawn: $(picture_rows $name) rows"
+    if [ "$video" = term ]; then
+        tm send-keys -t "$name" t
+        wait_for 20 picture_rows_are "$name" 22 || fail "$name: no preview"
+        tm send-keys -t "$name" C-z
+        wait_for 10 test -s "$work/$name.stopped2" ||
+            fail "$name: Ctrl+Z did not suspend the preview"
+        same_mode "$name: over the picture" "$work/$name.before" "$work/$name.stopped2"
+        [ "$(flag "$name" alternate_on)" = 0 ] || fail "$name: suspended on the alternate screen"
+        [ "$(flag "$name" cursor_flag)" = 1 ] || fail "$name: suspended with the cursor hidden"
+        # The picture's screen comes back cleared: only a whole redraw shows the preview
+        # again, since it does not change.
+        touch "$work/$name.go2"
+        wait_for 10 is_raw "$name" || fail "$name: raw mode not back after the second fg"
+        wait_for 10 sh -c "[ \"\$(tmux -L $socket display -p -t $name '#{alternate_on}')\" = 1 ]" ||
+            fail "$name: the picture's screen did not come back"
+        wait_for 10 picture_rows_are "$name" 22 ||
+            fail "$name: picture not redrawn: $(picture_rows "$name") rows"
+    fi
 
-n=0
-until [ -s "$work/$name.after" ]; do
-    tm send-keys -t "$name" Escape
-    n=$((n + 1))
-    [ "$n" -lt 60 ] || fail "$name: the demonstration did not end"
-    sleep 0.5
+    n=0
+    until [ -s "$work/$name.after" ]; do
+        tm send-keys -t "$name" Escape
+        n=$((n + 1))
+        [ "$n" -lt 60 ] || fail "$name: the demonstration did not end"
+        sleep 0.5
+    done
+    grep -q "EXIT=0" "$work/$name.exit" || fail "$name: $(cat "$work/$name.exit")"
+    same_mode "$name: at the end" "$work/$name.before" "$work/$name.after"
+    echo "$name: suspended and resumed"
 done
-grep -q "EXIT=0" "$work/$name.exit" || fail "$name: $(cat "$work/$name.exit")"
-same_mode "$name: at the end" "$work/$name.before" "$work/$name.after"
 echo "terminal restore: ok"
