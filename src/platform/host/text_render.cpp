@@ -180,7 +180,7 @@ void text_render(const text_view& view, const text_font& font, const uint8_t (&d
 {
     out.width = text_picture_width;
     out.height = text_picture_height;
-    out.mode = 0x03;
+    out.text = true;
     out.pixels.assign(size_t(out.width) * size_t(out.height), 0);
     std::memcpy(out.palette, dac, sizeof out.palette);
     for (int row = 0; row < text_rows; row++)

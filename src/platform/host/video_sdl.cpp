@@ -10,10 +10,12 @@
 #include <cstring>
 
 #include "platform/bios.h"
+#include "platform/host/backend.h"
+#include "platform/host/terminal.h"
 #include "platform/host/text_render.h"
-#include "platform/host/video.h"
 #include "platform/keyboard.h"
 #include "platform/pc.h"
+#include "platform/scancodes.h"
 #include "platform/vga.h"
 
 namespace {
@@ -35,11 +37,8 @@ struct sdl_state {
     // Text mode: the blinks count from the first text shown.
     bool text_started = false;
     std::chrono::steady_clock::time_point text_epoch;
-    void (*outer_sink)(std::string_view) = nullptr;
 };
 sdl_state sdl;
-
-void console_text(std::string_view bytes);
 
 bool start(const host_options& options, std::string& error)
 {
@@ -60,8 +59,6 @@ bool start(const host_options& options, std::string& error)
         return false;
     }
     sdl.text_started = false;
-    sdl.outer_sink = console_sink;
-    console_sink = console_text;
     return true;
 }
 
@@ -151,7 +148,7 @@ void show_text()
     text_blink_at(ms, view.cursor_shown, view.blink_shown);
     screen_image image;
     text_render(view, text_font_builtin(), vga.dac, image);
-    if (!sdl.have_last || sdl.last.mode != image.mode || sdl.last.pixels != image.pixels ||
+    if (!sdl.have_last || !sdl.last.text || sdl.last.pixels != image.pixels ||
         std::memcmp(sdl.last.palette, image.palette, sizeof image.palette) != 0)
         present(image);
 }
@@ -166,10 +163,11 @@ int text_wait(int timeout_ms)
     return std::min(timeout_ms, std::max(1, text_blink_next(ms)));
 }
 
-// The program's console text: the window opens at the first, and shows it.
+// The program's console text: on standard output as ever, and the window opens at the
+// first and shows it.
 void console_text(std::string_view bytes)
 {
-    sdl.outer_sink(bytes);
+    terminal_write(bytes);
     if (vga.mode.graphics)
         return;
     if (!sdl.window)
@@ -198,7 +196,7 @@ SDL_Rect picture_rect(const screen_image& image)
 {
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(sdl.renderer, &ow, &oh);
-    if (image.mode == 0x03) {
+    if (image.text) {
         // Text at a whole multiple, centred; only a window too small for it shrinks it.
         int k = std::min(ow / image.width, oh / image.height);
         if (k >= 1)
@@ -268,11 +266,8 @@ void draw(const screen_image& image)
     }
     if (!sdl.texture)
         return;
-    Uint32 colours[256];
-    for (int i = 0; i < 256; i++)
-        colours[i] = 0xFF000000u | Uint32(dac_to_8bit(image.palette[i][0])) << 16 |
-                     Uint32(dac_to_8bit(image.palette[i][1])) << 8 |
-                     dac_to_8bit(image.palette[i][2]);
+    uint32_t colours[256];
+    screen_palette_rgb(image.palette, colours);
     void* pixels;
     int pitch;
     if (SDL_LockTexture(sdl.texture, nullptr, &pixels, &pitch) == 0) {
@@ -280,7 +275,7 @@ void draw(const screen_image& image)
             auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch);
             const uint8_t* src = image.pixels.data() + size_t(y) * size_t(image.width);
             for (int x = 0; x < image.width; x++)
-                row[x] = colours[src[x]];
+                row[x] = 0xFF000000u | colours[src[x]];
         }
         SDL_UnlockTexture(sdl.texture);
     }
@@ -306,21 +301,21 @@ bool has_keyboard()
 int scan_code(SDL_Keycode key)
 {
     switch (key) {
-    case SDLK_UP: return 72;
-    case SDLK_DOWN: return 80;
-    case SDLK_LEFT: return 75;
-    case SDLK_RIGHT: return 77;
-    case SDLK_HOME: return 71;
-    case SDLK_END: return 79;
-    case SDLK_PAGEUP: return 73;
-    case SDLK_PAGEDOWN: return 81;
-    case SDLK_INSERT: return 82;
-    case SDLK_DELETE: return 83;
-    case SDLK_F11: return 133;
-    case SDLK_F12: return 134;
+    case SDLK_UP: return scan_up;
+    case SDLK_DOWN: return scan_down;
+    case SDLK_LEFT: return scan_left;
+    case SDLK_RIGHT: return scan_right;
+    case SDLK_HOME: return scan_home;
+    case SDLK_END: return scan_end;
+    case SDLK_PAGEUP: return scan_pgup;
+    case SDLK_PAGEDOWN: return scan_pgdn;
+    case SDLK_INSERT: return scan_ins;
+    case SDLK_DELETE: return scan_del;
+    case SDLK_F11: return scan_f11;
+    case SDLK_F12: return scan_f12;
     default:
         if (key >= SDLK_F1 && key <= SDLK_F10)
-            return 59 + (key - SDLK_F1);
+            return scan_function(1 + (key - SDLK_F1));
         return -1;
     }
 }
@@ -341,10 +336,8 @@ void save_screenshot()
         return;
     const std::string& dir = sdl.options.launch_dir.empty() ? "." : sdl.options.launch_dir;
     std::string path, error;
-    if (png_write_numbered(dir, sdl.last, path, error))
-        std::fprintf(stderr, "screenshot: %s\n", path.c_str());
-    else
-        std::fprintf(stderr, "screenshot: %s\n", error.c_str());
+    bool saved = png_write_numbered(dir, sdl.last, path, error);
+    host_notice("screenshot: " + (saved ? path : error));
 }
 
 // The window's own keys, which the program never sees; true for one of them.
@@ -489,13 +482,20 @@ void stop()
     linger();
     close_window();
     SDL_Quit();
-    if (sdl.outer_sink) {
-        console_sink = sdl.outer_sink;
-        sdl.outer_sink = nullptr;
-    }
 }
 
 }  // namespace
 
-const video_backend video_sdl = {"sdl", start,        mode_set,  present, has_keyboard,
-                                 pump,  wait,         refresh_rate, set_title, stop};
+const host_backend video_sdl = {
+    .name = "sdl",
+    .start = start,
+    .mode_set = mode_set,
+    .present = present,
+    .console_text = console_text,
+    .has_keyboard = has_keyboard,
+    .pump = pump,
+    .wait = wait,
+    .refresh_rate = refresh_rate,
+    .set_title = set_title,
+    .stop = stop,
+};
