@@ -1,2 +1,8 @@
 # The scene tool writes what the loader reads.
 y3d_test(scene_tool_test SOURCES scene_tool_test.cpp LIBS y3d_scene_lib)
+
+# The 3D stages, rasteriser and display take nothing from the application, and nothing of
+# the demonstration mentions the window library.
+add_test(NAME layers_test
+  COMMAND ${CMAKE_COMMAND} -DSRC=${PROJECT_SOURCE_DIR}/src -P
+          ${CMAKE_CURRENT_SOURCE_DIR}/system/layers.cmake)
