@@ -73,35 +73,40 @@ std::vector<std::uint8_t> dither_to_palette(const std::vector<std::uint8_t>& rgb
     return out;
 }
 
-quantised quantise(const std::vector<std::uint8_t>& rgba, int width, int height)
+palette choose_palette(const std::vector<const png_picture*>& pictures)
 {
     liq_attr* attr = liq_attr_create();
     if (!attr)
         throw std::runtime_error("libimagequant: out of memory");
     liq_set_max_colors(attr, 256);
-    liq_image* img = liq_image_create_rgba(attr, rgba.data(), width, height, 0);
-    liq_result* result = nullptr;
-    liq_error status = img ? liq_image_quantize(img, attr, &result) : LIQ_OUT_OF_MEMORY;
-    quantised q;
-    if (status == LIQ_OK) {
-        liq_set_dithering_level(result, 1.0f);
-        q.index.resize(std::size_t(width) * std::size_t(height));
-        status = liq_write_remapped_image(result, img, q.index.data(), q.index.size());
+    liq_histogram* hist = liq_histogram_create(attr);
+    liq_error status = hist ? LIQ_OK : LIQ_OUT_OF_MEMORY;
+    for (const png_picture* pic : pictures) {
+        if (status != LIQ_OK)
+            break;
+        liq_image* img = liq_image_create_rgba(attr, pic->rgba.data(), pic->width, pic->height,
+                                               0);
+        status = img ? liq_histogram_add_image(hist, attr, img) : LIQ_OUT_OF_MEMORY;
+        if (img)
+            liq_image_destroy(img);
     }
+    liq_result* result = nullptr;
+    if (status == LIQ_OK)
+        status = liq_histogram_quantize(hist, attr, &result);
+    palette pal{};
     if (status == LIQ_OK) {
         const liq_palette* p = liq_get_palette(result);
         for (unsigned i = 0; i < p->count && i < 256; i++)
-            q.pal[i] = to6({p->entries[i].r, p->entries[i].g, p->entries[i].b});
-    }
-    if (result)
+            pal[i] = to6({p->entries[i].r, p->entries[i].g, p->entries[i].b});
         liq_result_destroy(result);
-    if (img)
-        liq_image_destroy(img);
+    }
+    if (hist)
+        liq_histogram_destroy(hist);
     liq_attr_destroy(attr);
     if (status != LIQ_OK)
-        throw std::runtime_error("libimagequant could not make a palette (error " +
+        throw std::runtime_error("libimagequant could not choose a palette (error " +
                                  std::to_string(int(status)) + ")");
-    return q;
+    return pal;
 }
 
 }  // namespace y3d::scene

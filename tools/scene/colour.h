@@ -29,12 +29,8 @@ std::vector<rgb8> palette8(const palette& pal);
 std::vector<std::uint8_t> dither_to_palette(const std::vector<std::uint8_t>& rgba, int width,
                                             int height, const palette& pal);
 
-struct quantised {
-    std::vector<std::uint8_t> index;
-    palette pal{};
-};
-
-// 256 colours chosen for the picture by libimagequant, dithered; throws std::runtime_error.
-quantised quantise(const std::vector<std::uint8_t>& rgba, int width, int height);
+// 256 colours (at most) chosen by libimagequant for all the pictures together, as 6-bit
+// values; the entries that it leaves unused are black. Throws std::runtime_error.
+palette choose_palette(const std::vector<const png_picture*>& pictures);
 
 }  // namespace y3d::scene

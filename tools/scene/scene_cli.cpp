@@ -94,8 +94,10 @@ constexpr std::string_view build_help =
     "                        the palette of --palette\n"
     "  --object OBJECT.txt   8 vertices and 12 faces, one a line (the form that export\n"
     "                        writes); the default cube without it\n"
-    "  --palette P           the level palette from a GIMP palette (.gpl) or a 768-byte\n"
-    "                        file of 6-bit values\n"
+    "  --palette P           the level palette from a GIMP palette (.gpl), a 768-byte\n"
+    "                        file of 6-bit values, or a PNG: an indexed PNG gives its\n"
+    "                        palette; a true-colour one (the picture for the background)\n"
+    "                        gives 256 colours chosen for it and the sheet together\n"
     "  -o FILE               the scene file to write\n"
     "\n"
     "An object file, '#' to the end of a line a comment:\n"
@@ -204,10 +206,28 @@ std::vector<std::uint8_t> as_bytes(const std::string& s)
     return {s.begin(), s.end()};
 }
 
-palette read_palette(const std::string& path)
+// --palette P: a GIMP palette, 768 bytes of 6-bit values, or a PNG: an indexed one gives
+// its palette, a true-colour one the 256 colours that suit it and the sheet together.
+palette read_palette(const std::string& path, const png_picture& sheet)
 {
     const std::vector<std::uint8_t> bytes = read_input(path);
     palette pal{};
+    if (bytes.size() >= 8 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N') {
+        png_picture pic;
+        try {
+            pic = decode_png(bytes);
+        } catch (const std::exception& e) {
+            throw std::runtime_error(path + ": " + e.what());
+        }
+        if (!pic.indexed && sheet.indexed)
+            throw std::runtime_error(path + ": a true-colour picture gives no palette for an "
+                                            "indexed sheet, whose indices stay as they are");
+        if (!pic.indexed)
+            return choose_palette({&sheet, &pic});
+        for (std::size_t i = 0; i < pic.colours.size() && i < 256; i++)
+            pal[i] = to6(pic.colours[i]);
+        return pal;
+    }
     const std::string text(bytes.begin(), bytes.end());
     if (text.rfind("GIMP Palette", 0) == 0) {
         std::istringstream in(text);
@@ -364,14 +384,11 @@ int cmd_build(const parsed& p)
         for (std::size_t i = 0; i < sheet.colours.size() && i < 256; i++)
             s.paleta[i] = to6(sheet.colours[i]);
         if (pal_it != p.values.end())
-            s.paleta = read_palette(pal_it->second);
-    } else if (pal_it != p.values.end()) {
-        s.paleta = read_palette(pal_it->second);
-        index = dither_to_palette(sheet.rgba, sheet_w, sheet_h, s.paleta);
+            s.paleta = read_palette(pal_it->second, sheet);
     } else {
-        quantised q = quantise(sheet.rgba, sheet_w, sheet_h);
-        index = std::move(q.index);
-        s.paleta = q.pal;
+        s.paleta = pal_it != p.values.end() ? read_palette(pal_it->second, sheet)
+                                            : choose_palette({&sheet});
+        index = dither_to_palette(sheet.rgba, sheet_w, sheet_h, s.paleta);
     }
     for (int k = 0; k < tex_count; k++)
         for (int v = 0; v < tex_size; v++)
