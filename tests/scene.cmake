@@ -6,3 +6,6 @@ y3d_test(scene_tool_test SOURCES scene_tool_test.cpp LIBS y3d_scene_lib)
 add_test(NAME layers_test
   COMMAND ${CMAKE_COMMAND} -DSRC=${PROJECT_SOURCE_DIR}/src -P
           ${CMAKE_CURRENT_SOURCE_DIR}/system/layers.cmake)
+
+# The bundled cube and the trails check, against the demonstration's own 3D stages.
+y3d_test(scene_view_test SOURCES scene_view_test.cpp LIBS y3d_scene_lib)
