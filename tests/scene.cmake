@@ -9,3 +9,6 @@ add_test(NAME layers_test
 
 # The bundled cube and the trails check, against the demonstration's own 3D stages.
 y3d_test(scene_view_test SOURCES scene_view_test.cpp LIBS y3d_scene_lib)
+
+# y3d-scene's commands as a user drives them; ImageMagick makes pictures and reads the BMP.
+y3d_test(scene_cli_test SOURCES scene_cli_test.cpp LIBS y3d_scene_lib)

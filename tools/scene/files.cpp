@@ -77,10 +77,10 @@ void staged_outputs::add(const std::string& path, const std::vector<std::uint8_t
         throw std::runtime_error(path + ": is a folder, not a file");
     std::string temp = folder_of(path) + "/.y3d-scene.XXXXXX";
     const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        const int err = errno;
-        fail(path, err == ENOENT ? ENOTDIR : err);
-    }
+    if (fd < 0 && errno == ENOENT)
+        throw std::runtime_error(path + ": no such folder: " + folder_of(path));
+    if (fd < 0)
+        fail(path, errno);
     files_.push_back({temp, path});
     // The usual permissions of a new file, as the user's umask makes them.
     const mode_t mask = ::umask(0);
