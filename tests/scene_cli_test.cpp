@@ -127,12 +127,14 @@ TEST_F(SceneTool, ExportWritesTheSheetTheTexturesAndThePalette)
     ASSERT_EQ(sheet.height, 64);
     ASSERT_EQ(sheet.palette.size(), 256u);
     for (int k = 1; k <= 6; k++) {
-        const indexed_png one = png_read_indexed(dir / ("ex/texture" + std::to_string(k) + ".png"));
+        const indexed_png one = png_read_indexed(dir /
+                                                 ("ex/texture" + std::to_string(k) + ".png"));
         ASSERT_TRUE(one.ok) << k;
         ASSERT_EQ(one.width, 64);
         for (int v = 0; v < 64; v++)
             for (int u = 0; u < 64; u++) {
-                const uint8_t texel = bytes[textures_offset + size_t((k - 1) * 4096 + v * 64 + u)];
+                const uint8_t texel =
+                    bytes[textures_offset + size_t((k - 1) * 4096 + v * 64 + u)];
                 ASSERT_EQ(sheet.at((k - 1) * 64 + u, v), texel) << k << " " << u << " " << v;
                 ASSERT_EQ(one.at(u, v), texel) << k << " " << u << " " << v;
             }
@@ -160,8 +162,8 @@ TEST_F(SceneTool, TrueColourSheetIsBroughtTo256ColoursThatFitIt)
               0);
     ASSERT_EQ(run({"build", "--textures", sheet, "-o", dir / "t.y3d"}), 0) << err;
     const ys::scene_data s = ys::decode_scene(slurp(dir / "t.y3d"));
-    const int want[6][3] = {{63, 0, 0}, {0, 63, 0}, {0, 0, 63}, {63, 63, 0}, {32, 32, 32},
-                            {63, 63, 63}};
+    const int want[6][3] = {{63, 0, 0},  {0, 63, 0},   {0, 0, 63},
+                            {63, 63, 0}, {32, 32, 32}, {63, 63, 63}};
     for (int k = 0; k < 6; k++) {
         const ys::rgb c = s.paleta[s.textures[size_t(k)][64 * 20 + 20]];
         EXPECT_NEAR(c.r, want[k][0], 1) << "texture " << k + 1;
@@ -194,8 +196,8 @@ TEST_F(SceneTool, InfoWarnsOfWhatTheDemonstrationWouldNotShow)
          "warning: face 3 tx3: tx3 = 64 is outside 0..63", 1},
         {"negative texel", [&](auto& b) { put16(b, face3 + 10, -1); },
          "warning: face 3 ty1: ty1 = -1 is outside 0..63", 1},
-        {"short", [](auto& b) { b.resize(21); }, "warning: file: 21 bytes, a scene file has 25,989",
-         1},
+        {"short", [](auto& b) { b.resize(21); },
+         "warning: file: 21 bytes, a scene file has 25,989", 1},
         {"swapped mark", [](auto& b) { std::swap(b[0], b[1]); },
          "warning: conf: mark 0x6626 is 0x2666 with its bytes swapped", 1},
         {"wrong mark", [](auto& b) { b[0] = 0x12; }, "warning: conf: mark 0x2612 is not 0x2666",
@@ -214,8 +216,9 @@ TEST_F(SceneTool, InfoWarnsOfWhatTheDemonstrationWouldNotShow)
          [&](auto& b) {
              for (int v = 0; v < 8; v++)
                  for (int axis = 0; axis < 3; axis++)
-                     put_float(b, vertices_offset + size_t(v) * vertex_record_size + 4 * size_t(axis),
-                               v >> axis & 1 ? 45 : -45);
+                     put_float(
+                         b, vertices_offset + size_t(v) * vertex_record_size + 4 * size_t(axis),
+                         v >> axis & 1 ? 45 : -45);
          },
          "warning: object: reaches outside the central block", 1},
     };
@@ -271,7 +274,8 @@ TEST(ParseObject, ReadsBackWhatFormatWrites)
     const ys::scene_object obj = ys::object_of(s);
     ys::scene_object back;
     ys::object_error e;
-    ASSERT_TRUE(ys::parse_object(ys::format_object(obj), back, e)) << e.line << ": " << e.message;
+    ASSERT_TRUE(ys::parse_object(ys::format_object(obj), back, e))
+        << e.line << ": " << e.message;
     EXPECT_EQ(back.name, obj.name);
     EXPECT_EQ(back.vertices, obj.vertices);
     EXPECT_EQ(back.faces, obj.faces);
@@ -342,12 +346,15 @@ TEST_F(SceneTool, BackgroundFromAPictureFillsTheScreenInTheScenePalette)
     const std::string scene = made_scene();
     // 4:3, red above and blue below: scaled down, cut nowhere
     ASSERT_EQ(run_command("convert -size 640x480 xc:'#ff0000' -fill '#0000ff' -draw "
-                          "'rectangle 0,240 639,479' PNG24:" + dir / "pic.png")
+                          "'rectangle 0,240 639,479' PNG24:" +
+                          dir / "pic.png")
                   .status,
               0);
-    ASSERT_EQ(run({"bmp", dir / "pic.png", "--scene", scene, "-o", dir / "fundo.bmp"}), 0) << err;
+    ASSERT_EQ(run({"bmp", dir / "pic.png", "--scene", scene, "-o", dir / "fundo.bmp"}), 0)
+        << err;
 
-    const run_result id = run_command("identify -format '%m %w %h %z %k %r' " + dir / "fundo.bmp");
+    const run_result id = run_command("identify -format '%m %w %h %z %k %r' " +
+                                      dir / "fundo.bmp");
     EXPECT_EQ(id.status, 0) << id.err;
     EXPECT_EQ(id.out.substr(0, 15), "BMP3 320 200 8 ") << id.out;
     EXPECT_NE(id.out.find("PseudoClass"), std::string::npos) << "a palette image: " << id.out;
@@ -376,7 +383,8 @@ TEST_F(SceneTool, FitLetterboxesAWidePictureAndFillCropsIt)
 {
     const std::string scene = made_scene();
     // twice as wide as 4:3, white
-    ASSERT_EQ(run_command("convert -size 800x300 xc:white PNG24:" + dir / "wide.png").status, 0);
+    ASSERT_EQ(run_command("convert -size 800x300 xc:white PNG24:" + dir / "wide.png").status,
+              0);
     const ys::scene_data s = ys::decode_scene(slurp(scene));
     auto bright_rows = [&](const std::string& bmp) {
         const std::vector<uint8_t> b = slurp(bmp);
@@ -415,23 +423,46 @@ TEST_F(SceneTool, FailuresNameTheFileAndLeaveNoOutput)
     };
     const std::string target = dir / "out.y3d";
     const std::vector<fail_case> cases = {
-        {{"build", "--textures", dir / "none.png", "-o", target}, dir / "none.png", "no such file",
+        {{"build", "--textures", dir / "none.png", "-o", target},
+         dir / "none.png",
+         "no such file",
          1},
-        {{"build", "--textures", dir / "ex/texture1.png", "-o", target}, dir / "ex/texture1.png",
-         "64 x 64 pixels; a texture sheet is 384 x 64", 1},
-        {{"build", "--textures", dir / "text.png", "-o", target}, dir / "text.png", "not a PNG", 1},
-        {{"build", "--textures", dir / "short.png", "-o", target}, dir / "short.png", "not a PNG",
+        {{"build", "--textures", dir / "ex/texture1.png", "-o", target},
+         dir / "ex/texture1.png",
+         "64 x 64 pixels; a texture sheet is 384 x 64",
          1},
-        {{"build", "--textures", dir / "folder", "-o", target}, dir / "folder", "is a folder", 1},
+        {{"build", "--textures", dir / "text.png", "-o", target},
+         dir / "text.png",
+         "not a PNG",
+         1},
+        {{"build", "--textures", dir / "short.png", "-o", target},
+         dir / "short.png",
+         "not a PNG",
+         1},
+        {{"build", "--textures", dir / "folder", "-o", target},
+         dir / "folder",
+         "is a folder",
+         1},
         {{"build", "--textures", sheet, "--object", dir / "none.txt", "-o", target},
-         dir / "none.txt", "no such file", 1},
+         dir / "none.txt",
+         "no such file",
+         1},
         {{"build", "--textures", sheet, "--palette", dir / "text.png", "-o", target},
-         dir / "text.png", "neither a GIMP palette nor 768 bytes", 1},
-        {{"build", "--textures", sheet, "-o", dir / "missing/out.y3d"}, dir / "missing/out.y3d",
-         "no such folder", 1},
-        {{"build", "--textures", sheet, "-o", dir / "folder"}, dir / "folder", "is a folder", 1},
-        {{"bmp", sheet, "--scene", dir / "none.y3d", "-o", dir / "out.bmp"}, dir / "none.y3d",
-         "no such file", 1},
+         dir / "text.png",
+         "neither a GIMP palette nor 768 bytes",
+         1},
+        {{"build", "--textures", sheet, "-o", dir / "missing/out.y3d"},
+         dir / "missing/out.y3d",
+         "no such folder",
+         1},
+        {{"build", "--textures", sheet, "-o", dir / "folder"},
+         dir / "folder",
+         "is a folder",
+         1},
+        {{"bmp", sheet, "--scene", dir / "none.y3d", "-o", dir / "out.bmp"},
+         dir / "none.y3d",
+         "no such file",
+         1},
         {{"bmp", sheet, "--scene", sheet, "-o", dir / "out.bmp"}, sheet, "not a scene file", 1},
         {{"export", dir / "text.png", dir / "ex2"}, dir / "text.png", "not a scene file", 1},
         {{"info", dir / "folder"}, dir / "folder", "is a folder", 1},

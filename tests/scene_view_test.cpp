@@ -29,10 +29,12 @@ struct loaded_scene {
     explicit loaded_scene(const ys::scene_data& s)
     {
         for (int k = 0; k < texture_count; k++)
-            std::memcpy(textable + k * texture_size, s.textures[size_t(k)].data(), texture_size);
+            std::memcpy(textable + k * texture_size, s.textures[size_t(k)].data(),
+                        texture_size);
         for (int f = 1; f <= face_count; f++) {
             const ys::face& m = s.face_list[size_t(f - 1)];
-            face[f] = {0, m.p1, m.p2, m.p3, m.tx1, m.ty1, m.tx2, m.ty2, m.tx3, m.ty3, m.txn, 0, 0};
+            face[f] = {0,     m.p1,  m.p2,  m.p3,  m.tx1, m.ty1, m.tx2,
+                       m.ty2, m.tx3, m.ty3, m.txn, 0,     0};
         }
         for (int v = 1; v <= vertex_count; v++) {
             const ys::vertex& m = s.vertex_list[size_t(v - 1)];
