@@ -83,8 +83,7 @@ constexpr std::string_view export_help =
     "'y3d-scene build' reads them back into the same scene file.\n";
 
 constexpr std::string_view build_help =
-    "Usage: y3d-scene build --textures SHEET.png [--object OBJECT.txt] [--palette P]\n"
-    "                       -o FILE\n"
+    "Usage: y3d-scene build --textures SHEET.png [--object OBJECT.txt] [--palette P] -o FILE\n"
     "Writes the scene file FILE.\n"
     "\n"
     "  --textures SHEET.png  the six 64 x 64 textures in a row, 384 x 64 pixels. An indexed\n"
@@ -423,7 +422,21 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
     const std::string& command = args[0];
     if (command == "--help" || command == "-h") {
+        // The whole story, each command's own help after the summary: the man page is made
+        // from this text.
         out << main_help;
+        for (std::string_view help : {new_help, info_help, export_help, build_help, bmp_help}) {
+            help.remove_prefix(help.find("y3d-scene "));
+            // the usage line as a heading, the rest indented below it
+            std::size_t at = help.find('\n') + 1;
+            out << "\n" << help.substr(0, at);
+            while (at < help.size()) {
+                const std::size_t next = help.find('\n', at) + 1;
+                const std::string_view line = help.substr(at, next - at);
+                out << (line == "\n" ? "" : "  ") << line;
+                at = next;
+            }
+        }
         return 0;
     }
     if (command == "--version") {
