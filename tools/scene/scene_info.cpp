@@ -148,7 +148,7 @@ std::vector<finding> check_scene(const std::vector<std::uint8_t>& bytes, const s
         check_range(out, n, "tx3", f.tx3, 0, 63, texel);
         check_range(out, n, "ty3", f.ty3, 0, 63, texel);
         check_range(out, n, "txn", f.txn, 1, tex_count,
-                    "a texture number: the face wears bytes outside the six textures");
+                    "a texture number: the face wears texels of other textures");
     }
 
     bool coordinates_usable = true;
