@@ -208,7 +208,8 @@ TEST(GifRecorder, PollsFallOnAFiftyHertzGridThatKeepsTheTotalTime)
     };
     for (const row& r : rows) {
         for (size_t i = 0; i < r.first.size(); i++)
-            EXPECT_EQ(gif_poll_delay(r.fps, long(i)), r.first[i]) << r.fps << " fps, poll " << i;
+            EXPECT_EQ(gif_poll_delay(r.fps, long(i)), r.first[i])
+                << r.fps << " fps, poll " << i;
         double rate = r.fps > 0 ? r.fps : 70;
         long total = 0;
         for (long n = 1; n <= 100000; n++) {
@@ -297,7 +298,8 @@ TEST(GifRecording, ShowsThePngFramesOfTheSameRun)
             for (uint8_t p : png.pixels)
                 want.push_back(uint32_t(png.palette[p].red) << 16 |
                                uint32_t(png.palette[p].green) << 8 | png.palette[p].blue);
-            EXPECT_TRUE(g.frames[frame] == want) << "poll " << poll + 1 << " at " << fps << " fps";
+            EXPECT_TRUE(g.frames[frame] == want)
+                << "poll " << poll + 1 << " at " << fps << " fps";
             EXPECT_EQ(g.delays[frame], delay);
             local_tables += g.local_table[frame];
             frame++;

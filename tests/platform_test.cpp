@@ -156,7 +156,7 @@ protected:
         std::fclose(console);
         console_sink = saved_sink;
     }
-    void print(const std::string& bytes) { std::fwrite(bytes.data(), 1, bytes.size(), console); }
+    void print(const std::string& b) { std::fwrite(b.data(), 1, b.size(), console); }
     // Row `row`'s characters from `col` on, `n` of them.
     std::string text(int row, int col, int n)
     {

@@ -23,7 +23,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: y3d-textshot [--cursor] OUT.png < BYTES\n");
         return 2;
     }
-    std::string bytes((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    std::string bytes((std::istreambuf_iterator<char>(std::cin)),
+                      std::istreambuf_iterator<char>());
     pc_reset();
     console_sink = [](std::string_view) {};
     FILE* console = console_open(console_encoding::dos);

@@ -78,8 +78,9 @@ TEST(TextFont, BothPsfVersionsComeOutInCodePage850Order)
     EXPECT_EQ(font.glyphs['e'][0], 0);   // not in the font: blank
     EXPECT_EQ(font.glyphs['e'][15], 0);
 
-    ASSERT_TRUE(read(psf2(4, 8, 16, {"a", "\xC3\xA7" "\xC3\x87", "\xE2\x95\x94", "\x01\xFE" "c"}),
-                     font, error)) << error;
+    // a; ç and Ç; ╔; and c only as part of a sequence.
+    std::vector<std::string> table = {"a", "\xC3\xA7\xC3\x87", "\xE2\x95\x94", "\x01\xFE" "c"};
+    ASSERT_TRUE(read(psf2(4, 8, 16, table), font, error)) << error;
     EXPECT_EQ(font.glyphs['a'][3], 1);
     EXPECT_EQ(font.glyphs[0x87][3], 2);  // ç
     EXPECT_EQ(font.glyphs[0x80][3], 2);  // Ç

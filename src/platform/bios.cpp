@@ -43,8 +43,8 @@ void line_feed()
         bios_text_cursor.row++;
         return;
     }
-    uint16_t cursor = uint16_t((bios_text_cursor.row * text_columns + bios_text_cursor.column) * 2);
-    uint8_t attr = peekb(pc_text_segment, uint16_t(cursor + 1));
+    int cell = bios_text_cursor.row * text_columns + bios_text_cursor.column;
+    uint8_t attr = peekb(pc_text_segment, uint16_t(cell * 2 + 1));
     for (uint16_t i = 0; i < (text_rows - 1) * text_columns * 2; i++)
         pokeb(pc_text_segment, i, peekb(pc_text_segment, uint16_t(i + text_columns * 2)));
     for (int col = 0; col < text_columns; col++) {

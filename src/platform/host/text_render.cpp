@@ -24,7 +24,11 @@ constexpr char32_t house = 0x2302;
 char32_t utf8_next(const uint8_t*& p, const uint8_t* end)
 {
     uint8_t b = *p++;
-    int more = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    int more = b < 0x80           ? 0
+               : (b & 0xE0) == 0xC0 ? 1
+               : (b & 0xF0) == 0xE0 ? 2
+               : (b & 0xF8) == 0xF0 ? 3
+                                    : -1;
     if (more < 0)
         return 0xFFFD;
     char32_t c = more == 0 ? b : b & (0x3F >> more);
@@ -190,14 +194,15 @@ void text_render(const text_view& view, const text_font& font, const uint8_t (&d
             uint8_t fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
             bool shown = !(attr & 0x80) || view.blink_shown;
             bool line_drawing = code >= 0xC0 && code <= 0xDF;
-            bool cursor = view.cursor_shown && row == view.cursor_row && col == view.cursor_column;
+            bool cursor =
+                view.cursor_shown && row == view.cursor_row && col == view.cursor_column;
             for (int y = 0; y < text_cell_height; y++) {
                 uint8_t bits = shown ? font.glyphs[code][y] : 0;
                 uint16_t dots = uint16_t(bits << 1 | (line_drawing ? bits & 1 : 0));  // 9 dots
                 if (cursor && (y == 13 || y == 14))
                     dots = 0x1FF;
-                uint8_t* px = &out.pixels[size_t(row * text_cell_height + y) * size_t(out.width) +
-                                          size_t(col * text_cell_width)];
+                size_t line = size_t(row * text_cell_height + y) * size_t(out.width);
+                uint8_t* px = &out.pixels[line + size_t(col * text_cell_width)];
                 for (int x = 0; x < text_cell_width; x++)
                     px[x] = dots >> (8 - x) & 1 ? fg : bg;
             }
