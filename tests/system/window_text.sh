@@ -2,8 +2,8 @@
 # window_text.sh DEMO ASSETS TEXTSHOT -- the text stages in a real window under Xvfb, started
 # as from a desktop (standard input closed): the report and the prompt show in the window as
 # the text screen that y3d-textshot renders from the program's own output, the prompt's words
-# among them; keys typed in the window answer; the credits stay, then the window closes by
-# itself.
+# among them; keys typed in the window answer; the credits stay until a key. A rejected
+# scene's message stays too, and the window closes by itself.
 set -eu
 demo=$(realpath "$1") assets=$(realpath "$2") textshot=$(realpath "$3")
 
@@ -98,14 +98,35 @@ until grep -q "Obrigado" "$work/out.bin"; do
     sleep 0.3
 done
 
-# 3. The credits in the window (the mode set cleared the screen), until it closes itself.
+# 3. The credits in the window (the mode set cleared the screen), until a key.
 tail -c +$(($(wc -c <"$work/report.bin") + 1)) "$work/out.bin" >"$work/credits.bin"
 expect credits "$work/credits.bin" || fail "y3d-textshot failed"
 wait_for 10 window_shows credits || fail "the window does not show the credits"
 kill -0 "$demo_pid" 2>/dev/null || fail "the window did not stay for the credits"
-wait_for 30 sh -c "! kill -0 $demo_pid 2>/dev/null" || fail "the window did not close by itself"
+xdotool key --window "$w" space 2>/dev/null || true
+wait_for 30 sh -c "! kill -0 $demo_pid 2>/dev/null" || fail "the window did not close"
 status=0
 wait "$demo_pid" || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status"
+
+# 4. A rejected scene: its message in the window, which closes by itself after a while.
+mkdir "$work/bad"
+printf 'not a scene file\n' >"$work/bad/teste.y3d"
+start=$(date +%s)
+(cd "$work" && exec "$demo" --video sdl --console dos --dir "$work/bad") \
+    </dev/null >"$work/bad.bin" 2>"$work/err.txt" &
+demo_pid=$!
+pids="$pids $demo_pid"
+wait_for 30 has_window || fail "no window for the rejected scene"
+w=$(window_of)
+wait_for 20 grep -q "Erro" "$work/bad.bin" || fail "no message on standard output"
+expect rejected "$work/bad.bin" || fail "y3d-textshot failed"
+wait_for 10 window_shows rejected || fail "the window does not show the rejection"
+wait_for 30 sh -c "! kill -0 $demo_pid 2>/dev/null" || fail "the window did not close by itself"
+status=0
+wait "$demo_pid" || status=$?
+[ "$status" -eq 1 ] || fail "rejected scene: exit status $status"
+# A few seconds, as long as they last on a loaded machine.
+[ $(($(date +%s) - start)) -ge 4 ] || fail "the message did not stay a few seconds"
 cat "$work/compare.txt"
 echo "window text: ok"

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+// Set up the C++ standard streams before main: otherwise the first library that brings them
+// (a renderer that SDL loads when the window opens, while the program runs) binds them to
+// the program's console stream standing in for stdout, which is gone when they flush at exit.
+#include <iostream>
 
 #include <cstdio>
 #include <cstdlib>
