@@ -35,6 +35,7 @@ const y3d = (window.y3d = {
   polls: 0,
   spin: () => (run ? [0, 1, 2].map((a) => run.module._web_spin(a)) : null),
   text: () => textView.innerText,
+  parked: () => !!(run && run.resume),  // hidden, and waiting to be shown again
   restart: (scene, background) => {
     if (scene) files.scene = scene;
     if (background) files.background = background;
@@ -42,8 +43,9 @@ const y3d = (window.y3d = {
   },
 });
 
-function say(text) {
+function say(text, error = true) {
   statusLine.textContent = text;
+  statusLine.classList.toggle("error", error);
 }
 
 // ---- The screen
@@ -62,9 +64,24 @@ function fit() {
     view.width = base.width * k;
     view.height = base.height * k;
   }
-  textView.style.fontSize = boxHeight / 25 / 1.2 + "px";
+  // 80 columns across the box and 25 rows down it, in the page's monospace font.
+  textView.style.fontSize = Math.min(boxWidth / 80 / charWidth(), boxHeight / 25 / 1.1) + "px";
   textView.style.lineHeight = boxHeight / 25 + "px";
   draw();
+}
+
+// The width of one character of the text screen's font, per pixel of font size.
+let charRatio = 0;
+function charWidth() {
+  if (!charRatio) {
+    const probe = document.createElement("span");
+    probe.style.cssText = "font-size: 100px; position: absolute; visibility: hidden";
+    probe.textContent = "M".repeat(80);
+    textView.appendChild(probe);
+    charRatio = probe.getBoundingClientRect().width / 80 / 100 || 0.6;
+    probe.remove();
+  }
+  return charRatio;
 }
 
 function showBase() {
@@ -294,7 +311,7 @@ function start() {
       y3d.status = "ended " + status;
       textDirty = true;
       drawSoon();
-      if (status === 0) say("The program has ended. Restart it with the button above.");
+      if (status === 0) say("The program has ended. Restart it with the button above.", false);
     },
   });
   stage.focus();
@@ -370,7 +387,7 @@ document.addEventListener("drop", (e) => {
 for (const b of document.querySelectorAll("button, input"))
   b.addEventListener("click", () => setTimeout(() => stage.focus(), 0));
 stage.addEventListener("click", () => stage.focus());
-window.addEventListener("resize", fit);
+new ResizeObserver(fit).observe(stage);
 document.addEventListener("fullscreenchange", fit);
 
 // The bundled scene and background, from beside the page.

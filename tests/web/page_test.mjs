@@ -188,6 +188,19 @@ try {
     const fps = parseInt(await page.textContent("#fps"), 10);
     assert.ok(fps > 5 && fps <= 75, `frame rate ${fps}`);
 
+    // A hidden page parks the run at its next poll and runs nothing until it shows again.
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, "hidden", { value: h, configurable: true });
+      document.dispatchEvent(new Event("visibilitychange"));
+    }, hidden);
+    await setHidden(true);
+    await waitFor(page, () => window.y3d.parked());
+    const parkedAt = await page.evaluate(() => window.y3d.polls);
+    await page.waitForTimeout(300);
+    assert.equal(await page.evaluate(() => window.y3d.polls), parkedAt, "polls while hidden");
+    await setHidden(false);
+    await waitFor(page, (p) => window.y3d.polls > p + 5, parkedAt);
+
     fs.mkdirSync(outDir, { recursive: true });
     await page.screenshot({ path: path.join(outDir, "web-page.png") });
 
@@ -205,7 +218,7 @@ try {
     white.fill(32, 22, 22 + 24576);  // every texture all one colour
     const broken = Buffer.from(scene);
     broken.writeInt16LE(0x1234, 0);  // not the file mark
-    const page = await open("", [1]);
+    const page = await open("", [5]);
     await waitFor(page, () => /Pressione T/.test(window.y3d.text()));
     const drop = (bytes, name) => page.evaluate(([b, n]) => {
       const data = new DataTransfer();
@@ -217,11 +230,11 @@ try {
     await drop(white, "teste.y3d");
     await waitFor(page, () => window.y3d.runs === 2 && /Pressione T/.test(window.y3d.text()));
     await page.keyboard.press("Enter");
-    await waitFor(page, () => window.y3d.captures[1]);
-    const mine = native(sceneFolder("white", white), "enter");
-    sameScreen(await captured(page, 1), mine.frame(1), "dropped scene, poll 1");
-    const stock = native(assets, "enter").frame(1);
-    assert.ok(stock.pixels.some((p, i) => p !== mine.frame(1).pixels[i]),
+    await waitFor(page, () => window.y3d.captures[5]);
+    const mine = native(sceneFolder("white", white), "enter ~10");
+    sameScreen(await captured(page, 5), mine.frame(5), "dropped scene, poll 5");
+    const stock = native(assets, "enter ~10").frame(5);
+    assert.ok(stock.pixels.some((p, i) => p !== mine.frame(5).pixels[i]),
               "the dropped scene looks different from the bundled one");
 
     await drop(broken, "teste.y3d");
