@@ -32,6 +32,7 @@ const y3d = (window.y3d = {
   wanted: new Set((window.y3dCapture && window.y3dCapture.polls) || []),
   status: "loading",
   runs: 0,   // starts of the program, the first one included
+  typed: [],  // the codes that keys on the page gave the program
   polls: 0,
   spin: () => (run ? [0, 1, 2].map((a) => run.module._web_spin(a)) : null),
   text: () => textView.innerText,
@@ -208,6 +209,7 @@ document.addEventListener("keydown", (e) => {
   if (!codes || !run) return;
   e.preventDefault();
   run.keys.push(...codes);
+  y3d.typed.push(...codes);
   if (run.wakeOnKey) run.wakeOnKey();
 });
 
@@ -271,9 +273,11 @@ function start() {
       // Standard output goes to the text screen byte by byte; standard error (a refused
       // option) shows under the screen.
       m.FS.init(null, (c) => m._web_console_byte(c), (c) => {
+        errors.push(c);
         if (c === 10) {
-          say(new TextDecoder().decode(new Uint8Array(errors)));
-        } else errors.push(c);
+          const text = new TextDecoder().decode(new Uint8Array(errors)).trimEnd();
+          say(text.replace(/ \(try --help\)$/gm, ""));  // there is no --help in the page
+        }
       });
       m.FS.mkdir("/y3d");
       if (files.scene) m.FS.writeFile("/y3d/teste.y3d", files.scene);

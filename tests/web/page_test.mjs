@@ -204,6 +204,14 @@ try {
     fs.mkdirSync(outDir, { recursive: true });
     await page.screenshot({ path: path.join(outDir, "web-page.png") });
 
+    // The window's key table: extended keys as 0 and the scan code, Ctrl+letter as its
+    // control code, Shift as typed.
+    await page.evaluate(() => { window.y3d.typed = []; });
+    for (const k of ["ArrowUp", "PageDown", "F1", "F12", "Control+KeyA", "Shift+KeyT", "Tab"])
+      await page.keyboard.press(k);
+    assert.deepEqual(await page.evaluate(() => window.y3d.typed),
+                     [0, 72, 0, 81, 0, 59, 0, 134, 1, 84, 9]);
+
     const [download] = await Promise.all([page.waitForEvent("download"), page.click("#shot")]);
     assert.match(download.suggestedFilename(), /^y3d-\d{4}\.png$/);
     const shot = readPng(await download.path());
