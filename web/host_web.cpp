@@ -32,9 +32,9 @@ EM_JS(int, web_take_key, (), { return Module.y3dTakeKey(); });
 EM_JS(void, web_mode_set, (int graphics, int width, int height), {
     Module.y3dModeSet(graphics, width, height);
 });
-EM_JS(void, web_poll, (int poll, int from_kbhit, int frame_loop), {
-    Module.y3dPoll(poll, from_kbhit, frame_loop);
-});
+// A poll in graphics mode, numbered from 1 as the recorder numbers its frames; the frame
+// loop's polls are kbhit's.
+EM_JS(void, web_poll, (int poll, int from_kbhit), { Module.y3dPoll(poll, from_kbhit); });
 EM_JS(void, web_text_changed, (), { Module.y3dTextChanged(); });
 EM_JS(void, web_ended, (int status), { Module.y3dEnded(status); });
 
@@ -176,7 +176,7 @@ void pace()
 void on_poll(bool from_kbhit)
 {
     if (web.graphics) {
-        web_poll(int(++web.polls), from_kbhit, from_kbhit);
+        web_poll(int(++web.polls), from_kbhit);
         if (from_kbhit)
             pace();
     }
@@ -192,7 +192,6 @@ void on_wait()
 void on_mode_set()
 {
     web.graphics = vga.mode.graphics;
-    web.grid_polls = 0;
     if (!web.graphics)
         text_reset();
     web_mode_set(web.graphics, vga.mode.width, vga.mode.height);

@@ -299,9 +299,9 @@ function start() {
       textDirty = true;
       drawSoon();
     },
-    y3dPoll: (poll, fromKbhit, frameLoop) => {
+    y3dPoll: (poll, fromKbhit) => {
       y3d.polls = poll;
-      countPoll(frameLoop);
+      countPoll(fromKbhit);
       if (y3d.wanted.has(poll)) capture(r.module, poll);
       frameDirty = true;
       drawSoon();
