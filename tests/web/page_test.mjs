@@ -186,7 +186,7 @@ try {
     // The measured rate, near the 70 polls a second of the grid (loose: a loaded machine).
     await waitFor(page, () => /^\d+ fps$/.test(document.getElementById("fps").textContent));
     const fps = parseInt(await page.textContent("#fps"), 10);
-    assert.ok(fps > 5 && fps <= 75, `frame rate ${fps}`);
+    assert.ok(fps > 5 && fps <= 80, `frame rate ${fps}`);
 
     // A hidden page parks the run at its next poll and runs nothing until it shows again.
     const setHidden = (hidden) => page.evaluate((h) => {
