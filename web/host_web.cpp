@@ -1,14 +1,17 @@
-// host_web.cpp -- the stand-in PC in a web page: the page's canvas shows the screen, its
-// keys feed the keyboard, and the browser's timer paces the polls.
+// host_web.cpp -- the stand-in PC in a web page: the `web` back end (the page's canvas
+// shows the screen, its keys feed the keyboard) and the run that the browser's timer paces.
 //
 // The program runs as it does on the PC, from start to end. Whenever it looks at the
 // keyboard, the run is suspended (ASYNCIFY) until the next poll is due, so the page stays
-// live without a busy loop. The page (web/y3d.js) supplies the Module functions called here.
+// live without a busy loop. The page (web/page.js) supplies the Module functions called
+// here. The page has no files to record into and no terminal: the window's and terminal's
+// back ends and the recorders are not part of this build, and `web` is the table's only row.
 #include <emscripten.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,9 +20,12 @@
 #include "app/main.h"
 #include "platform/bios.h"
 #include "platform/console.h"
+#include "platform/host/backend.h"
 #include "platform/host/host.h"
+#include "platform/host/screen_image.h"
 #include "platform/keyboard.h"
 #include "platform/pc.h"
+#include "platform/scancodes.h"
 #include "platform/vga.h"
 
 // What the page does for the host. web_sleep suspends the run until `due_ms` (on the page's
@@ -32,6 +38,11 @@ EM_JS(int, web_take_key, (), { return Module.y3dTakeKey(); });
 EM_JS(void, web_mode_set, (int graphics, int width, int height), {
     Module.y3dModeSet(graphics, width, height);
 });
+// The finished frame to show: `width` × `height` palette indices and the 6-bit DAC.
+EM_JS(void, web_present, (const uint8_t* pixels, const uint8_t* dac, int width, int height), {
+    Module.y3dPresent(pixels, dac, width, height);
+});
+EM_JS(void, web_set_title, (const char* title), { document.title = UTF8ToString(title); });
 // A poll in graphics mode, numbered from 1 as the recorder numbers its frames; the frame
 // loop's polls are kbhit's.
 EM_JS(void, web_poll, (int poll, int from_kbhit), { Module.y3dPoll(poll, from_kbhit); });
@@ -173,45 +184,126 @@ void pace()
     web.grid_polls++;
 }
 
+// ---- The `web` back end
+
+screen_image shown;  // the frame last presented, which the page paints at its refresh
+
+bool start(const host_options&, std::string&) { return true; }
+void mode_set(bool graphics, int width, int height)
+{
+    if (!graphics)
+        text_reset();
+    web_mode_set(graphics, width, height);
+}
+void present(const screen_image& image)
+{
+    shown = image;
+    web_present(shown.pixels.data(), &shown.palette[0][0], shown.width, shown.height);
+}
+// The program's text as DOS writes it, code page 850 with CR LF, onto the text screen.
+void console_text(std::string_view bytes) { text_write(bytes); }
+bool has_keyboard() { return true; }
+void pump() { take_keys(); }
+// The page has its turn until a key comes or the time is up.
+void wait(int timeout_ms) { sleep_until(emscripten_get_now() + timeout_ms, true); }
+int refresh_rate() { return 0; }  // the page paints the last frame at its own refresh
+void set_title(const std::string& title) { web_set_title(title.c_str()); }
+void stop() {}
+
+}  // namespace
+
+const host_backend video_web = {"web",        start, mode_set, present,      console_text,
+                                has_keyboard, pump,  wait,     refresh_rate, set_title, stop};
+const host_backend* const host_backends[] = {&video_web, nullptr};
+
+namespace {
+
+const host_backend* video = &video_web;
+
+screen_image frame;  // the screen at the last poll in a graphics mode
+
 void on_poll(bool from_kbhit)
 {
     if (web.graphics) {
+        frame.width = vga.mode.width;
+        frame.height = vga.mode.height;
+        frame.pixels.assign(vga.memory, vga.memory + size_t(frame.width) * size_t(frame.height));
+        std::memcpy(frame.palette, vga.dac, sizeof frame.palette);
+        video->present(frame);
         web_poll(int(++web.polls), from_kbhit);
         if (from_kbhit)
             pace();
     }
-    take_keys();
+    video->pump();
 }
 
-// The program waits for a key: the page has its turn until one comes.
 void on_wait()
 {
-    sleep_until(emscripten_get_now() + 100, true);
+    video->wait(100);
 }
 
 void on_mode_set()
 {
     web.graphics = vga.mode.graphics;
-    if (!web.graphics)
-        text_reset();
-    web_mode_set(web.graphics, vga.mode.width, vga.mode.height);
+    video->mode_set(web.graphics, vga.mode.width, vga.mode.height);
 }
 
 bool pending_cr = false;
 
 }  // namespace
 
-// What the page reads: the adapter's memory and DAC, the text screen, the spin.
+// What the page reads: the DAC, the text screen, the spin; and the key table.
 extern "C" {
 // Each byte that the program writes to standard output, as the page's terminal device
 // hands it on; it lands on the text screen as DOS writes it, LF as CR LF.
 EMSCRIPTEN_KEEPALIVE void web_console_byte(int c)
 {
     char byte = char(c);
-    text_write(console_translate({&byte, 1}, console_encoding::dos, pending_cr));
+    video->console_text(console_translate({&byte, 1}, console_encoding::dos, pending_cr));
 }
-EMSCRIPTEN_KEEPALIVE uint8_t* web_video_memory() { return vga.memory; }
 EMSCRIPTEN_KEEPALIVE uint8_t* web_dac() { return &vga.dac[0][0]; }
+// The codes that a key of the page gives the program, as the window's keys do: extended
+// keys as 0 and the BIOS scan code, Ctrl with a letter as its control code, printable
+// characters as typed. `key` is the browser's name for the key. Up to two codes, packed
+// low byte first above a count in the lowest byte; 0 for a key that gives none.
+// The page writes the name into web_key_name(): called while the run is suspended, the
+// function must not need the page to lend it memory.
+char key_name[16];
+EMSCRIPTEN_KEEPALIVE char* web_key_name() { return key_name; }
+EMSCRIPTEN_KEEPALIVE int web_key_codes(int ctrl)
+{
+    const char* key = key_name;
+    static const struct {
+        const char* name;
+        uint8_t scan;
+    } extended[] = {{"ArrowUp", scan_up},    {"ArrowDown", scan_down}, {"ArrowLeft", scan_left},
+                    {"ArrowRight", scan_right}, {"Home", scan_home},   {"End", scan_end},
+                    {"PageUp", scan_pgup},   {"PageDown", scan_pgdn},  {"Insert", scan_ins},
+                    {"Delete", scan_del}};
+    static const struct {
+        const char* name;
+        uint8_t code;
+    } plain[] = {{"Escape", 27}, {"Enter", 13}, {"Backspace", 8}, {"Tab", 9}};
+    auto one = [](int code) { return 1 | code << 8; };
+    auto two = [](int scan) { return 2 | scan << 16; };  // 0, then the scan code
+    for (const auto& k : plain)
+        if (std::strcmp(key, k.name) == 0)
+            return one(k.code);
+    for (const auto& k : extended)
+        if (std::strcmp(key, k.name) == 0)
+            return two(k.scan);
+    if (key[0] == 'F' && key[1] >= '1' && key[1] <= '9') {
+        int n = std::atoi(key + 1);
+        if (n >= 1 && n <= 12 && std::strlen(key) == (n < 10 ? 2u : 3u))
+            return two(scan_function(n));
+    }
+    unsigned char c = static_cast<unsigned char>(key[0]);
+    if (key[1] != 0 || c < 32 || c >= 127)
+        return 0;
+    if (ctrl)
+        return (c | 32) >= 'a' && (c | 32) <= 'z' ? one((c | 32) - 'a' + 1) : 0;
+    return one(c);
+}
 EMSCRIPTEN_KEEPALIVE uint8_t* web_text_cells() { return &text.cells[0][0][0]; }
 EMSCRIPTEN_KEEPALIVE int web_text_cursor() { return text.row * text_columns + text.column; }
 EMSCRIPTEN_KEEPALIVE int web_spin(int axis)
@@ -244,11 +336,17 @@ int main(int argc, char** argv)
         return status;
     }
 
+    std::string error;
+    if (!video->start(options, error)) {
+        std::fprintf(stderr, "y3d-demo: %s\n", error.c_str());
+        web_ended(2);
+        return 2;
+    }
+    video->set_title(program.name);
     pc_reset();
     keyboard_reset();
     if (options.has_keys) {
         std::vector<key_step> steps;
-        std::string error;
         keyscript_parse(options.keys, steps, error);
         keyboard_use_script(steps);
     }
@@ -266,6 +364,7 @@ int main(int argc, char** argv)
     // Unbuffered, so that a prompt shows before the program waits for a key.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     status = y3d::main();
+    video->stop();
     web_ended(status);
     return status;
 }

@@ -90,11 +90,13 @@ function showBase() {
   viewContext.drawImage(base, 0, 0, view.width, view.height);
 }
 
-// The adapter's screen as it is now, through the DAC.
+// The frame last presented, through its DAC.
+let frame = null;  // { pixels, dac, width, height }: addresses in the program's memory
+
 function paint(m) {
-  const width = base.width, height = base.height;
-  const memory = m.HEAPU8.subarray(m._web_video_memory(), m._web_video_memory() + width * height);
-  const dac = m.HEAPU8.subarray(m._web_dac(), m._web_dac() + 768);
+  const width = frame.width, height = frame.height;
+  const memory = m.HEAPU8.subarray(frame.pixels, frame.pixels + width * height);
+  const dac = m.HEAPU8.subarray(frame.dac, frame.dac + 768);
   const image = baseContext.createImageData(width, height);
   const rgba = new Uint32Array(image.data.buffer);
   const colours = new Uint32Array(256);
@@ -146,7 +148,7 @@ let graphics = false, textDirty = false, frameDirty = false;
 
 function draw() {
   if (!run) return;
-  if (graphics && frameDirty) paint(run.module);
+  if (graphics && frameDirty && frame) paint(run.module);
   else if (haveFrame) showBase();
   if (!graphics && textDirty) paintText(run.module);
   frameDirty = textDirty = false;
@@ -171,25 +173,28 @@ function countPoll(frameLoop) {
   }
 }
 
-// ---- Keys, with the window's table: extended keys as 0 and the BIOS scan code.
+// ---- Keys, through the program's own table (the window's): extended keys as 0 and the
+// BIOS scan code.
 
-const scanCodes = {
-  ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Home: 71, End: 79,
-  PageUp: 73, PageDown: 81, Insert: 82, Delete: 83, F11: 133, F12: 134,
-};
-for (let n = 1; n <= 10; n++) scanCodes["F" + n] = 58 + n;
-const plainCodes = { Escape: 27, Enter: 13, Backspace: 8, Tab: 9 };
+function keyCodes(m, key) {
+  const name = new TextEncoder().encode(key.name);
+  if (name.length > 15) return [];
+  m.HEAPU8.set(name, m._web_key_name());
+  m.HEAPU8[m._web_key_name() + name.length] = 0;
+  const packed = m._web_key_codes(key.ctrl ? 1 : 0);
+  return [packed >> 8 & 255, packed >> 16 & 255].slice(0, packed & 255);
+}
 
-function keyCodes(e) {
-  if (e.key in plainCodes) return [plainCodes[e.key]];
-  if (e.key in scanCodes) return [0, scanCodes[e.key]];
-  if (e.ctrlKey && !e.altKey && /^Key[A-Z]$/.test(e.code))
-    return [e.code.charCodeAt(3) - 64];
-  if (e.key.length === 1 && !e.ctrlKey && !e.metaKey) {
-    const c = e.key.charCodeAt(0);
-    if (c >= 32 && c < 127) return [c];
+// A key for the run; one typed while the program is still loading waits for it.
+function type(r, key) {
+  if (!r.ready) {
+    r.early.push(key);
+    return;
   }
-  return null;
+  const codes = keyCodes(r.module, key);
+  r.keys.push(...codes);
+  y3d.typed.push(...codes);
+  if (codes.length && r.wakeOnKey) r.wakeOnKey();
 }
 
 document.addEventListener("keydown", (e) => {
@@ -205,12 +210,12 @@ document.addEventListener("keydown", (e) => {
     if (!e.repeat) screenshot();
     return;
   }
-  const codes = keyCodes(e);
-  if (!codes || !run) return;
+  if (!run || e.metaKey) return;  // the system's and the browser's own shortcuts
+  const key = { name: e.key, ctrl: e.ctrlKey && !e.altKey };
+  // Keys that give the program nothing keep their meaning in the page.
+  if (run.ready && !keyCodes(run.module, key).length) return;
   e.preventDefault();
-  run.keys.push(...codes);
-  y3d.typed.push(...codes);
-  if (run.wakeOnKey) run.wakeOnKey();
+  type(run, key);
 });
 
 // ---- The program's runs: a fresh instance each start, the last one left asleep for good.
@@ -246,14 +251,14 @@ document.addEventListener("visibilitychange", () => {
 });
 
 function arguments_() {
-  const args = ["--dir", "/y3d"];
+  const args = ["--video", "web", "--dir", "/y3d"];
   if (params.has("fps")) args.push("--fps", params.get("fps"));
   if (params.has("keys")) args.push("--keys", params.get("keys"));
   return args;
 }
 
 function start() {
-  const r = { keys: [], module: null, wakeOnKey: null, resume: null };
+  const r = { keys: [], early: [], module: null, ready: false, wakeOnKey: null, resume: null };
   run = r;
   y3d.captures = {};
   y3d.runs++;
@@ -261,6 +266,7 @@ function start() {
   y3d.polls = 0;
   graphics = false;
   haveFrame = false;
+  frame = null;
   shotButton.disabled = true;
   fpsLabel.textContent = "";
   ratePolls = 0;
@@ -283,6 +289,10 @@ function start() {
       if (files.scene) m.FS.writeFile("/y3d/teste.y3d", files.scene);
       if (files.background) m.FS.writeFile("/y3d/fundo.bmp", files.background);
     }],
+    onRuntimeInitialized: () => {
+      r.ready = true;
+      for (const key of r.early.splice(0)) type(r, key);
+    },
     y3dSleep: (due, untilKey, wake) => sleep(r, due, untilKey, wake),
     y3dTakeKey: () => (r.keys.length ? r.keys.shift() : -1),
     y3dModeSet: (g, width, height) => {
@@ -298,6 +308,9 @@ function start() {
       if (!graphics) fpsLabel.textContent = "";
       textDirty = true;
       drawSoon();
+    },
+    y3dPresent: (pixels, dac, width, height) => {
+      if (r === run) frame = { pixels, dac, width, height };
     },
     y3dPoll: (poll, fromKbhit) => {
       y3d.polls = poll;
@@ -325,10 +338,9 @@ function start() {
 // program left, and the colours that the canvas shows at each pixel's centre.
 function capture(m, poll) {
   paint(m);
-  const width = base.width, height = base.height;
-  const memory = m._web_video_memory();
-  const pixels = Array.from(m.HEAPU8.subarray(memory, memory + width * height));
-  const dac = Array.from(m.HEAPU8.subarray(m._web_dac(), m._web_dac() + 768));
+  const width = frame.width, height = frame.height;
+  const pixels = Array.from(m.HEAPU8.subarray(frame.pixels, frame.pixels + width * height));
+  const dac = Array.from(m.HEAPU8.subarray(frame.dac, frame.dac + 768));
   const k = view.width / width;
   const shown = viewContext.getImageData(0, 0, view.width, view.height).data;
   const rgb = new Array(width * height * 3);
