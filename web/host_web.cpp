@@ -79,13 +79,19 @@ uint8_t text_attribute(int row, int column)
     return pc_memory[text_base + uint32_t((row * text_columns + column) * 2 + 1)];
 }
 
-void text_blank(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t)
+// Blank cells take the attributes that the BIOS left in text memory.
+void blank_cells(int top, int left, int bottom, int right)
 {
     for (int row = top; row <= bottom && row < text_rows; row++)
         for (int column = left; column <= right && column < text_columns; column++) {
             text.cells[row][column][0] = ' ';
             text.cells[row][column][1] = text_attribute(row, column);
         }
+}
+
+void text_blank(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t)
+{
+    blank_cells(top, left, bottom, right);
     web_text_changed();
 }
 
@@ -135,11 +141,7 @@ void text_write(std::string_view bytes)
 
 void text_reset()
 {
-    for (int row = 0; row < text_rows; row++)
-        for (int column = 0; column < text_columns; column++) {
-            text.cells[row][column][0] = ' ';
-            text.cells[row][column][1] = text_attribute(row, column);
-        }
+    blank_cells(0, 0, text_rows - 1, text_columns - 1);
     text.row = bios_text_cursor.row;
     text.column = bios_text_cursor.column;
 }
