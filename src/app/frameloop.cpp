@@ -1,6 +1,8 @@
 // frameloop.cpp -- frameloop: the picture one frame late, one key a frame, no timer
 #include "app/frameloop.h"
 
+#include <cstring>
+
 #include "display/video.h"
 #include "platform/conio.h"
 #include "raster/buffers.h"
@@ -22,6 +24,41 @@ constexpr int back_left = 40, back_right = 120, back_top = 20, back_bottom = 80;
 constexpr int back_height = back_bottom - back_top;
 
 constexpr int16_t speed_limit = 30;
+
+// Virtual's column x, rows y0..y0 + 7, one 64-bit word each; the words of eight columns,
+// transposed byte-wise, are the eight screen rows' pixels of those columns.
+void transpose8(uint64_t (&w)[8])
+{
+    constexpr uint64_t masks[3] = {0x00000000FFFFFFFFull, 0x0000FFFF0000FFFFull,
+                                   0x00FF00FF00FF00FFull};
+    for (int stage = 0, s = 4; s > 0; stage++, s /= 2)
+        for (int i = 0; i < 8; i++)
+            if ((i & s) == 0) {
+                const uint64_t t = ((w[i] >> (8 * s)) ^ w[i + s]) & masks[stage];
+                w[i + s] ^= t;
+                w[i] ^= t << (8 * s);
+            }
+}
+
+// Virtual onto the screen's top-left 160 × 100 pixels: what plotasm does for each pixel,
+// as a transpose of 8 × 8 blocks straight into the window.
+void present()
+{
+    uint8_t* screen = MK_FP(0xA000, 0);
+    constexpr int block = 8, whole_rows = viewport_height / block * block;
+    for (int y0 = 0; y0 < whole_rows; y0 += block)
+        for (int x0 = 0; x0 < viewport_width; x0 += block) {
+            uint64_t w[block];
+            for (int i = 0; i < block; i++)
+                std::memcpy(&w[i], &Virtual[(x0 + i) * viewport_height + y0], block);
+            transpose8(w);
+            for (int j = 0; j < block; j++)
+                std::memcpy(&screen[(y0 + j) * 320 + x0], &w[j], block);
+        }
+    for (int y = whole_rows; y < viewport_height; y++)
+        for (int x = 0; x < viewport_width; x++)
+            screen[y * 320 + x] = Virtual[x * viewport_height + y];
+}
 
 void wrap_angle(int16_t& angle, int16_t step)
 {
@@ -55,13 +92,11 @@ void frameloop(Yface_H (&face)[face_count + 1], Yvertex_H (&vertex)[vertex_count
 
     do {
         // what the last frame drew goes to the screen before anything else
-        for (int16_t y = 0; y < viewport_height; y++)
-            for (int16_t x = 0; x < viewport_width; x++)
-                plotasm(x, y, Virtual[x * viewport_height + y]);
-        for (int y = back_top; y < back_bottom; y++)
-            for (int x = back_left; x < back_right; x++)
-                Virtual[x * viewport_height + y] =
-                    VrtBack[(x - back_left) * back_height + (y - back_top)];
+        present();
+        // the central block, a column at a time: both buffers are column-major
+        for (int x = back_left; x < back_right; x++)
+            std::memcpy(&Virtual[x * viewport_height + back_top],
+                        &VrtBack[(x - back_left) * back_height], back_height);
 
         if (kbhit())
             inch = int16_t(getch());
