@@ -1,0 +1,168 @@
+// tpoly_lanes.cpp -- Tpoly's rows in SIMD lanes: each lane one row, its own sequential sums
+//
+// A lane carries one row's tx and ty from that row's left end, one single-precision add per
+// pixel exactly as the plain loop does; only the rows run side by side. The texel reads and
+// the byte stores stay scalar (a gather does not pay). Lanes whose row has ended, or that
+// have no row, are masked: their offset is forced to 0 and their store goes to a sink.
+//
+// One template serves both widths: compiled inside a function with the AVX2 target, its
+// 8-lane vectors become AVX2 instructions, while the rest of the build stays baseline.
+#include "raster/tpoly_lanes.h"
+
+#include <algorithm>
+
+#include "raster/buffers.h"
+#include "raster/tpoly.h"
+
+namespace tpoly_lanes {
+
+#if defined(__x86_64__) || defined(__i386__)
+
+namespace {
+
+constexpr int32_t textable_size = texture_count * texture_size;
+
+template <int L>
+struct lanes {
+    typedef float f __attribute__((vector_size(4 * L)));
+    typedef int32_t i __attribute__((vector_size(4 * L)));
+};
+
+// The smallest whole number not below x, exactly, for |x| < 2^31: truncate, then one up
+// where the truncation fell below x (a true comparison is −1). A macro, not a function:
+// an 8-lane vector may not cross a call outside the AVX2 target.
+#define Y3D_CEIL_LANES(x) \
+    (__builtin_convertvector(x, vi) - (__builtin_convertvector(__builtin_convertvector(x, vi), vf) < (x)))
+
+template <int L>
+[[gnu::always_inline]] inline void fill(int32_t top, int32_t bottom, int16_t txn)
+{
+    using vf = typename lanes<L>::f;
+    using vi = typename lanes<L>::i;
+    const int32_t tex_base = (int32_t(txn) - 1) * texture_size;
+
+    for (int32_t first = top; first < bottom; first += L) {
+        // The last group moves up to end on the last row; rows drawn twice get the same
+        // bytes twice.
+        const int32_t y0 = std::max(top, std::min(first, bottom - L));
+        alignas(32) float tx0[L], ty0[L], dtx[L], dty[L], dxs[L];
+        alignas(32) int32_t at[L];
+        bool own[L];  // false: a lane that repeats another lane's row
+        alignas(32) int32_t len[L];
+        int32_t longest = 0, source = -1;
+        for (int l = 0; l < L; l++) {
+            const int32_t y = y0 + l;
+            own[l] = false;
+            len[l] = 0;
+            if (y >= bottom)
+                continue;
+            const Tedge& e1 = Tedge1[y];
+            const Tedge& e2 = Tedge2[y];
+            // equal columns take Tedge2 as the left end, as the plain form does
+            const Tedge& left = e1.x < e2.x ? e1 : e2;
+            const Tedge& right = e1.x < e2.x ? e2 : e1;
+            const int32_t dx = int32_t(right.x) - left.x;
+            if (dx == 0)
+                continue;  // a row of zero width draws nothing
+            own[l] = true;
+            len[l] = dx;
+            tx0[l] = left.u;
+            ty0[l] = left.v;
+            dtx[l] = float(int32_t(right.u) - left.u);
+            dty[l] = float(int32_t(right.v) - left.v);
+            dxs[l] = float(dx);
+            at[l] = left.x * viewport_height + y;
+            longest = std::max(longest, dx);
+            source = l;
+        }
+        if (source < 0)
+            continue;
+        // a lane without a row of its own draws one of the others again
+        for (int l = 0; l < L; l++)
+            if (!own[l]) {
+                tx0[l] = tx0[source], ty0[l] = ty0[source];
+                dtx[l] = dtx[source], dty[l] = dty[source], dxs[l] = dxs[source];
+                at[l] = at[source];
+                len[l] = len[source];
+            }
+        vf tx, ty, mtx, mty, vdx;
+        vi to, lens;
+        __builtin_memcpy(&lens, len, sizeof lens);
+        __builtin_memcpy(&tx, tx0, sizeof tx);
+        __builtin_memcpy(&ty, ty0, sizeof ty);
+        __builtin_memcpy(&mtx, dtx, sizeof mtx);
+        __builtin_memcpy(&mty, dty, sizeof mty);
+        __builtin_memcpy(&vdx, dxs, sizeof vdx);
+        __builtin_memcpy(&to, at, sizeof to);
+        mtx = mtx / vdx;  // a true division in every lane, as the plain form divides
+        mty = mty / vdx;
+
+        // A lane whose row has ended stays on its last pixel and stores the same texel
+        // there again, so no lane needs a test of its own.
+        vi k = vi{} + 0, ofs = vi{} + 0;
+        for (int32_t c = 0; c < longest; c++) {
+            const vi live = k < lens;
+            vi now = Y3D_CEIL_LANES(ty) * 64 + Y3D_CEIL_LANES(tx) + tex_base;
+            now -= (now >= textable_size) & textable_size;  // texture 6 carried past the end
+            ofs = (now & live) | (ofs & ~live);
+            alignas(32) int32_t src[L], dst[L];
+            __builtin_memcpy(src, &ofs, sizeof src);
+            __builtin_memcpy(dst, &to, sizeof dst);
+            for (int l = 0; l < L; l++)
+                Virtual[dst[l]] = textable[src[l]];
+            tx += mtx;
+            ty += mty;
+            k += 1;
+            to += viewport_height & (k < lens);
+        }
+    }
+}
+
+#undef Y3D_CEIL_LANES
+
+}  // namespace
+
+void fill_sse2(int32_t top, int32_t bottom, int16_t txn)
+{
+    fill<4>(top, bottom, txn);
+}
+
+[[gnu::target("avx2")]] void fill_avx2(int32_t top, int32_t bottom, int16_t txn)
+{
+    fill<8>(top, bottom, txn);
+}
+
+bool have_sse2()
+{
+    return true;  // every x86-64
+}
+
+bool have_avx2()
+{
+    // AVX2 needs the processor's flag and the system's saving of the YMM registers (XGETBV)
+    unsigned a, b, c, d;
+    __asm__("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "a"(1), "c"(0));
+    const bool osxsave = c & (1u << 27), avx = c & (1u << 28);
+    if (!osxsave || !avx)
+        return false;
+    unsigned xcr0_lo, xcr0_hi;
+    __asm__("xgetbv" : "=a"(xcr0_lo), "=d"(xcr0_hi) : "c"(0));
+    if ((xcr0_lo & 6u) != 6u)
+        return false;
+    __asm__("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "a"(0), "c"(0));
+    if (a < 7)
+        return false;
+    __asm__("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "a"(7), "c"(0));
+    return b & (1u << 5);
+}
+
+#else  // other processors draw with the plain form
+
+void fill_sse2(int32_t, int32_t, int16_t) {}
+void fill_avx2(int32_t, int32_t, int16_t) {}
+bool have_sse2() { return false; }
+bool have_avx2() { return false; }
+
+#endif
+
+}  // namespace tpoly_lanes
