@@ -40,6 +40,16 @@ void transpose8(uint64_t (&w)[8])
             }
 }
 
+void wrap_angle(int16_t& angle, int16_t step)
+{
+    // the remainder keeps the dividend's sign
+    angle = int16_t((angle + step) % 360);
+    if (angle < 0)
+        angle = int16_t(angle + 360);
+}
+
+}  // namespace
+
 // Virtual onto the screen's top-left 160 × 100 pixels: what plotasm does for each pixel,
 // as a transpose of 8 × 8 blocks straight into the window.
 void present()
@@ -60,15 +70,13 @@ void present()
             screen[y * 320 + x] = Virtual[x * viewport_height + y];
 }
 
-void wrap_angle(int16_t& angle, int16_t step)
+void restore()
 {
-    // the remainder keeps the dividend's sign
-    angle = int16_t((angle + step) % 360);
-    if (angle < 0)
-        angle = int16_t(angle + 360);
+    // a column at a time: both buffers are column-major
+    for (int x = back_left; x < back_right; x++)
+        std::memcpy(&Virtual[x * viewport_height + back_top],
+                    &VrtBack[(x - back_left) * back_height], back_height);
 }
-
-}  // namespace
 
 void frameloop(Yface_H (&face)[face_count + 1], Yvertex_H (&vertex)[vertex_count + 1])
 {
@@ -93,10 +101,7 @@ void frameloop(Yface_H (&face)[face_count + 1], Yvertex_H (&vertex)[vertex_count
     do {
         // what the last frame drew goes to the screen before anything else
         present();
-        // the central block, a column at a time: both buffers are column-major
-        for (int x = back_left; x < back_right; x++)
-            std::memcpy(&Virtual[x * viewport_height + back_top],
-                        &VrtBack[(x - back_left) * back_height], back_height);
+        restore();
 
         if (kbhit())
             inch = int16_t(getch());

@@ -10,6 +10,7 @@
 #include "raster/tpoly_lanes.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "raster/buffers.h"
 #include "raster/tpoly.h"
@@ -49,7 +50,7 @@ template <int L>
         alignas(32) int32_t at[L];
         bool own[L];  // false: a lane that repeats another lane's row
         alignas(32) int32_t len[L];
-        int32_t longest = 0, source = -1;
+        int32_t longest = 0, shortest = INT32_MAX, source = -1;
         for (int l = 0; l < L; l++) {
             const int32_t y = y0 + l;
             own[l] = false;
@@ -73,6 +74,7 @@ template <int L>
             dxs[l] = float(dx);
             at[l] = left.x * viewport_height + y;
             longest = std::max(longest, dx);
+            shortest = std::min(shortest, dx);
             source = l;
         }
         if (source < 0)
@@ -86,30 +88,53 @@ template <int L>
                 len[l] = len[source];
             }
         vf tx, ty, mtx, mty, vdx;
-        vi to, lens;
+        vi vto, lens;
         __builtin_memcpy(&lens, len, sizeof lens);
         __builtin_memcpy(&tx, tx0, sizeof tx);
         __builtin_memcpy(&ty, ty0, sizeof ty);
         __builtin_memcpy(&mtx, dtx, sizeof mtx);
         __builtin_memcpy(&mty, dty, sizeof mty);
         __builtin_memcpy(&vdx, dxs, sizeof vdx);
-        __builtin_memcpy(&to, at, sizeof to);
+        __builtin_memcpy(&vto, at, sizeof vto);
         mtx = mtx / vdx;  // a true division in every lane, as the plain form divides
         mty = mty / vdx;
 
-        // A lane whose row has ended stays on its last pixel and stores the same texel
-        // there again, so no lane needs a test of its own.
-        vi k = vi{} + 0, ofs = vi{} + 0;
-        for (int32_t c = 0; c < longest; c++) {
+        // Up to the shortest row every lane is drawing: each stores through its own
+        // start, a column further each step.
+        uint8_t* const base = Virtual;
+        uint8_t* row[L];
+        for (int l = 0; l < L; l++)
+            row[l] = base + at[l];
+        vi ofs = vi{} + 0;
+        int32_t c = 0;
+        for (; c < shortest; c++) {
+            ofs = Y3D_CEIL_LANES(ty) * 64 + Y3D_CEIL_LANES(tx) + tex_base;
+            ofs -= (ofs >= textable_size) & textable_size;  // texture 6 carried past the end
+            // the lanes are read back from memory: cheaper than extracting them one by one
+            vi stash = ofs;
+            __asm__("" : "+m"(stash));
+            const auto* src = reinterpret_cast<const uint32_t*>(&stash);
+            const int32_t step = c * viewport_height;
+            for (int l = 0; l < L; l++)
+                row[l][step] = textable[src[l]];
+            tx += mtx;
+            ty += mty;
+        }
+        // Then a lane whose row has ended stays on its last pixel and stores the same texel
+        // there again, so that no lane needs a test of its own.
+        vi k = vi{} + c;
+        vi to = vto + (c - 1) * viewport_height + (viewport_height & (k < lens));
+        for (; c < longest; c++) {
             const vi live = k < lens;
             vi now = Y3D_CEIL_LANES(ty) * 64 + Y3D_CEIL_LANES(tx) + tex_base;
-            now -= (now >= textable_size) & textable_size;  // texture 6 carried past the end
+            now -= (now >= textable_size) & textable_size;
             ofs = (now & live) | (ofs & ~live);
-            alignas(32) int32_t src[L], dst[L];
-            __builtin_memcpy(src, &ofs, sizeof src);
-            __builtin_memcpy(dst, &to, sizeof dst);
+            vi stash[2] = {ofs, to};
+            __asm__("" : "+m"(stash));
+            const auto* src = reinterpret_cast<const uint32_t*>(&stash[0]);
+            const auto* dst = reinterpret_cast<const uint32_t*>(&stash[1]);
             for (int l = 0; l < L; l++)
-                Virtual[dst[l]] = textable[src[l]];
+                base[dst[l]] = textable[src[l]];
             tx += mtx;
             ty += mty;
             k += 1;

@@ -164,8 +164,12 @@ void pace()
 void on_poll(bool from_kbhit)
 {
     if (run.graphics) {
-        screen_capture(run.frame);
-        run.have_frame = true;
+        // a copy of the screen only where something will read it
+        if (run.video != &video_none || run.record_gif || !run.options.record.empty() ||
+            !run.options.screenshot.empty()) {
+            screen_capture(run.frame);
+            run.have_frame = true;
+        }
         if (run.record_gif) {
             std::string error;
             if (!gif_add_frame(run.gif, run.frame, error)) {
