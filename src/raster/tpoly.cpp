@@ -37,28 +37,23 @@ int32_t texel_index(int32_t offset)
     return offset < 0 ? offset + textable_size : offset;
 }
 
-// ceil of a single-precision value, exact for |x| < 2^31: truncate, one up if that fell short.
-int16_t ceil_small(float x)
-{
-    const int32_t t = int32_t(x);
-    return int16_t(t + (float(t) < x));
-}
-
-// Tscan for an edge inside the viewport: the same sums and ceilings, no row or 16-bit guard.
+// Tscan for an edge inside the viewport: the same sums and ceilings, no row or 16-bit guard,
+// the three sums side by side in one vector (each lane its own single-precision add).
 void scan_inside(const Tpoint& i, const Tpoint& f, Tedge* table)
 {
+    typedef float v4f __attribute__((vector_size(16)));
+    typedef int32_t v4i __attribute__((vector_size(16)));
     const int32_t rows = f.y - i.y;
     if (rows == 0)
         return;
     const float dy = float(rows);
-    const float m = float(f.x - i.x) / dy, mtx = float(f.tx - i.tx) / dy,
-                mty = float(f.ty - i.ty) / dy;
-    float xx = i.x, tx = i.tx, ty = i.ty;
+    const v4f m = {float(f.x - i.x) / dy, float(f.tx - i.tx) / dy, float(f.ty - i.ty) / dy, 0};
+    v4f sum = {float(i.x), float(i.tx), float(i.ty), 0};
     for (int32_t y = i.y; y <= f.y; y++) {
-        table[y] = {ceil_small(xx), ceil_small(tx), ceil_small(ty)};
-        xx += m;
-        tx += mtx;
-        ty += mty;
+        const v4i t = __builtin_convertvector(sum, v4i);
+        const v4i c = t - (__builtin_convertvector(t, v4f) < sum);  // ceil, exactly
+        table[y] = {int16_t(c[0]), int16_t(c[1]), int16_t(c[2])};
+        sum += m;
     }
 }
 
