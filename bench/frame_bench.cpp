@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -101,51 +102,58 @@ BENCHMARK(BM_Frame)
     ->Args({0, -240})->Args({45, -240})->Args({100, -240})->Args({200, -150})
     ->Args({300, -1000})->Args({30, -60});
 
-// Each frame of a sweep timed alone: mean and worst, in microseconds.
+// Each frame of a sweep (ay from 359 down to 0) timed alone; over the iterations each
+// frame keeps its fastest time, so that a frame that the machine interrupted does not count
+// as slow.
 struct sweep {
-    double mean_us, worst_us;
-};
-sweep run_sweep(int16_t ax, int16_t az)
-{
-    using clock = std::chrono::steady_clock;
-    double total = 0, worst = 0;
-    for (int ay = 359; ay >= 0; ay--) {
-        auto start = clock::now();
-        frame(ax, int16_t(ay), az, -240);
-        std::chrono::duration<double, std::micro> took = clock::now() - start;
-        total += took.count();
-        worst = std::max(worst, took.count());
+    double best[360] = {};
+    int runs = 0;
+    void run(int16_t ax, int16_t az)
+    {
+        using clock = std::chrono::steady_clock;
+        for (int ay = 359; ay >= 0; ay--) {
+            auto start = clock::now();
+            frame(ax, int16_t(ay), az, -240);
+            std::chrono::duration<double, std::micro> took = clock::now() - start;
+            best[ay] = runs == 0 ? took.count() : std::min(best[ay], took.count());
+        }
+        runs++;
     }
-    return {total / 360, worst};
-}
+    double mean() const
+    {
+        double total = 0;
+        for (double t : best)
+            total += t;
+        return total / 360;
+    }
+    double worst() const { return *std::max_element(std::begin(best), std::end(best)); }
+};
 
-// The slow scene as the keys x d d x x s s leave it (ax 3, az 11, ay turning back a step a
-// frame, eye at −240): every ay once an iteration. The same sweep of the bundled scene
-// gives the ratio.
+// The slow scene around where the keys x d d x x s s leave it (the x answers the prompt;
+// the object stops at ax 1, ay 5, az 9, eye at −240): every ay once an iteration, at ax 1
+// and az 9. The same sweep of the bundled scene gives the ratios.
 void BM_SlowSceneWorstFrame(benchmark::State& state)
 {
-    double bundled = 0, slow_mean = 0, slow_worst = 0;
+    sweep bundled, slow;
     for (auto _ : state) {
         state.PauseTiming();
         if (!set_up(Y3D_ASSETS)) {
             state.SkipWithError("cannot load the bundled scene");
             return;
         }
-        bundled = run_sweep(3, 11).mean_us;
+        bundled.run(1, 9);
         if (!set_up(Y3D_SLOW_SCENE)) {
             state.SkipWithError("cannot load the slow scene");
             return;
         }
         state.ResumeTiming();
-        const sweep s = run_sweep(3, 11);
-        slow_mean = s.mean_us;
-        slow_worst = std::max(slow_worst, s.worst_us);
+        slow.run(1, 9);
     }
-    state.counters["worst_us"] = slow_worst;
-    state.counters["mean_us"] = slow_mean;
-    state.counters["bundled_mean_us"] = bundled;
-    state.counters["worst/bundled"] = slow_worst / bundled;
-    state.counters["mean/bundled"] = slow_mean / bundled;
+    state.counters["worst_us"] = slow.worst();
+    state.counters["mean_us"] = slow.mean();
+    state.counters["bundled_mean_us"] = bundled.mean();
+    state.counters["worst/bundled"] = slow.worst() / bundled.mean();
+    state.counters["mean/bundled"] = slow.mean() / bundled.mean();
 }
 BENCHMARK(BM_SlowSceneWorstFrame)->Unit(benchmark::kMillisecond);
 

@@ -237,11 +237,11 @@ TEST_P(Forms, SameAsPlainOnFramesOfTheBundledScene)
 
 TEST_P(Forms, SameAsPlainOnFramesOfTheSlowScene)
 {
-    // the keys x d d x x s s leave ax at 3 and az at 11 while ay turns back a step a frame:
-    // that is where its faces reach x = −32,000
+    // the keys x d d x x s s (the x answers the prompt) stop the object at ax 1, ay 5,
+    // az 9, where its faces reach x = −32,000; ay all round from there
     std::vector<angles> turns = spread(3);
     for (int ay = 0; ay < 360; ay++)
-        turns.push_back({3, int16_t(ay), 11});
+        turns.push_back({1, int16_t(ay), 9});
     frames_of(fs::path(Y3D_SOURCE_DIR) / "bench/slow-scene.y3d", *this, turns);
 }
 

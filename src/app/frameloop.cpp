@@ -25,19 +25,23 @@ constexpr int back_height = back_bottom - back_top;
 
 constexpr int16_t speed_limit = 30;
 
-// Virtual's column x, rows y0..y0 + 7, one 64-bit word each; the words of eight columns,
-// transposed byte-wise, are the eight screen rows' pixels of those columns.
-void transpose8(uint64_t (&w)[8])
+// A 16 × 16 block of bytes, transposed: four rounds of interleaving row i with row i + 8
+// (in vectors of the generic kind, SSE2 on x86-64).
+typedef uint8_t bytes16 __attribute__((vector_size(16)));
+void transpose16(bytes16 (&r)[16])
 {
-    constexpr uint64_t masks[3] = {0x00000000FFFFFFFFull, 0x0000FFFF0000FFFFull,
-                                   0x00FF00FF00FF00FFull};
-    for (int stage = 0, s = 4; s > 0; stage++, s /= 2)
-        for (int i = 0; i < 8; i++)
-            if ((i & s) == 0) {
-                const uint64_t t = ((w[i] >> (8 * s)) ^ w[i + s]) & masks[stage];
-                w[i + s] ^= t;
-                w[i] ^= t << (8 * s);
-            }
+    for (int round = 0; round < 4; round++) {
+        bytes16 o[16];
+        for (int i = 0; i < 8; i++) {
+            o[2 * i] = __builtin_shuffle(r[i], r[i + 8], bytes16{0, 16, 1, 17, 2, 18, 3, 19, 4, 20,
+                                                                 5, 21, 6, 22, 7, 23});
+            o[2 * i + 1] = __builtin_shuffle(r[i], r[i + 8],
+                                             bytes16{8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13,
+                                                     29, 14, 30, 15, 31});
+        }
+        for (int i = 0; i < 16; i++)
+            r[i] = o[i];
+    }
 }
 
 void wrap_angle(int16_t& angle, int16_t step)
@@ -51,17 +55,17 @@ void wrap_angle(int16_t& angle, int16_t step)
 }  // namespace
 
 // Virtual onto the screen's top-left 160 × 100 pixels: what plotasm does for each pixel,
-// as a transpose of 8 × 8 blocks straight into the window.
+// as a transpose of 16 × 16 blocks straight into the window.
 void present()
 {
     uint8_t* screen = MK_FP(0xA000, 0);
-    constexpr int block = 8, whole_rows = viewport_height / block * block;
+    constexpr int block = 16, whole_rows = viewport_height / block * block;
     for (int y0 = 0; y0 < whole_rows; y0 += block)
         for (int x0 = 0; x0 < viewport_width; x0 += block) {
-            uint64_t w[block];
+            bytes16 w[block];
             for (int i = 0; i < block; i++)
                 std::memcpy(&w[i], &Virtual[(x0 + i) * viewport_height + y0], block);
-            transpose8(w);
+            transpose16(w);
             for (int j = 0; j < block; j++)
                 std::memcpy(&screen[(y0 + j) * 320 + x0], &w[j], block);
         }

@@ -220,7 +220,14 @@ void Tpoly_form(tpoly_form form, int16_t x1, int16_t y1, int16_t tx1, int16_t ty
         Tscan(top.x, top.y, top.tx, top.ty, bot.x, bot.y, bot.tx, bot.ty, 1);
         Tscan(top.x, top.y, top.tx, top.ty, mdl.x, mdl.y, mdl.tx, mdl.ty, 2);
         Tscan(mdl.x, mdl.y, mdl.tx, mdl.ty, bot.x, bot.y, bot.tx, bot.ty, 2);
-        fill_plain(top, bot, txn);
+        const int32_t first = std::max<int32_t>(top.y, 0);
+        const int32_t end = std::min<int32_t>(bot.y, viewport_height);
+        if (form == tpoly_form::avx2)
+            tpoly_lanes::fill_clipped_avx2(first, end, txn);
+        else if (form == tpoly_form::sse2)
+            tpoly_lanes::fill_clipped_sse2(first, end, txn);
+        else
+            fill_plain(top, bot, txn);
         return;
     }
     scan_inside(top, bot, Tedge1);

@@ -14,6 +14,7 @@
 
 #include "raster/buffers.h"
 #include "raster/tpoly.h"
+#include "raster/tpoly_sums.h"
 
 namespace tpoly_lanes {
 
@@ -35,7 +36,18 @@ struct lanes {
 #define Y3D_CEIL_LANES(x) \
     (__builtin_convertvector(x, vi) - (__builtin_convertvector(__builtin_convertvector(x, vi), vf) < (x)))
 
-template <int L>
+// Where a row of the plain form wraps its texel offset into the table.
+inline uint32_t wrapped(int32_t offset)
+{
+    offset %= textable_size;
+    return uint32_t(offset < 0 ? offset + textable_size : offset);
+}
+
+// Rows top .. bottom − 1, L at a time. `clipped`: any triangle, rows already limited to the
+// viewport's; a row starts at column 0 at the latest, its sums advanced over the columns
+// left of it (in closed form, as the plain form does), ends at column 160 at the latest,
+// and a texel offset outside the table wraps as the plain form wraps it.
+template <int L, bool clipped>
 [[gnu::always_inline]] inline void fill(int32_t top, int32_t bottom, int16_t txn)
 {
     using vf = typename lanes<L>::f;
@@ -65,16 +77,32 @@ template <int L>
             const int32_t dx = int32_t(right.x) - left.x;
             if (dx == 0)
                 continue;  // a row of zero width draws nothing
-            own[l] = true;
-            len[l] = dx;
+            int32_t x0 = left.x, n = dx;
             tx0[l] = left.u;
             ty0[l] = left.v;
             dtx[l] = float(int32_t(right.u) - left.u);
             dty[l] = float(int32_t(right.v) - left.v);
             dxs[l] = float(dx);
-            at[l] = left.x * viewport_height + y;
-            longest = std::max(longest, dx);
-            shortest = std::min(shortest, dx);
+            if (clipped) {
+                x0 = std::max<int32_t>(x0, 0);
+                n = std::min<int32_t>(right.x, viewport_width) - x0;
+                if (n <= 0)
+                    continue;  // nothing of the row shows
+                // the steps now, for the columns left of the viewport; the vector division
+                // below gives the same quotients
+                dtx[l] = dtx[l] / dxs[l];
+                dty[l] = dty[l] / dxs[l];
+                dxs[l] = 1.0f;
+                if (left.x < 0) {
+                    tx0[l] = repeated_sum(tx0[l], dtx[l], -int32_t(left.x));
+                    ty0[l] = repeated_sum(ty0[l], dty[l], -int32_t(left.x));
+                }
+            }
+            own[l] = true;
+            len[l] = n;
+            at[l] = x0 * viewport_height + y;
+            longest = std::max(longest, n);
+            shortest = std::min(shortest, n);
             source = l;
         }
         if (source < 0)
@@ -99,20 +127,40 @@ template <int L>
         mtx = mtx / vdx;  // a true division in every lane, as the plain form divides
         mty = mty / vdx;
 
+        // The texel offsets of one column, read back from memory (cheaper than extracting
+        // the lanes one by one). In the lane forms' own case an offset can pass the table's
+        // end only by a texture (texture 6 and a texel of 64); clipped, it can be anywhere.
+        auto texels = [&](vi& stash) {
+            vi ofs = Y3D_CEIL_LANES(ty) * 64 + Y3D_CEIL_LANES(tx) + tex_base;
+            if (!clipped)
+                ofs -= (ofs >= textable_size) & textable_size;
+            stash = ofs;
+            __asm__("" : "+m"(stash));
+            if (clipped) {
+                const vi outside = (ofs < 0) | (ofs >= textable_size);
+                uint64_t any[L / 2];
+                __builtin_memcpy(any, &outside, sizeof any);
+                uint64_t some = 0;
+                for (uint64_t w : any)
+                    some |= w;
+                if (some) {
+                    auto* o = reinterpret_cast<uint32_t*>(&stash);
+                    for (int l = 0; l < L; l++)
+                        o[l] = wrapped(int32_t(o[l]));
+                }
+            }
+        };
+
         // Up to the shortest row every lane is drawing: each stores through its own
         // start, a column further each step.
         uint8_t* const base = Virtual;
         uint8_t* row[L];
         for (int l = 0; l < L; l++)
             row[l] = base + at[l];
-        vi ofs = vi{} + 0;
+        vi stash = vi{} + 0;
         int32_t c = 0;
         for (; c < shortest; c++) {
-            ofs = Y3D_CEIL_LANES(ty) * 64 + Y3D_CEIL_LANES(tx) + tex_base;
-            ofs -= (ofs >= textable_size) & textable_size;  // texture 6 carried past the end
-            // the lanes are read back from memory: cheaper than extracting them one by one
-            vi stash = ofs;
-            __asm__("" : "+m"(stash));
+            texels(stash);
             const auto* src = reinterpret_cast<const uint32_t*>(&stash);
             const int32_t step = c * viewport_height;
             for (int l = 0; l < L; l++)
@@ -124,15 +172,16 @@ template <int L>
         // there again, so that no lane needs a test of its own.
         vi k = vi{} + c;
         vi to = vto + (c - 1) * viewport_height + (viewport_height & (k < lens));
+        vi ofs = stash;
         for (; c < longest; c++) {
             const vi live = k < lens;
-            vi now = Y3D_CEIL_LANES(ty) * 64 + Y3D_CEIL_LANES(tx) + tex_base;
-            now -= (now >= textable_size) & textable_size;
+            vi now;
+            texels(now);
             ofs = (now & live) | (ofs & ~live);
-            vi stash[2] = {ofs, to};
-            __asm__("" : "+m"(stash));
-            const auto* src = reinterpret_cast<const uint32_t*>(&stash[0]);
-            const auto* dst = reinterpret_cast<const uint32_t*>(&stash[1]);
+            vi both[2] = {ofs, to};
+            __asm__("" : "+m"(both));
+            const auto* src = reinterpret_cast<const uint32_t*>(&both[0]);
+            const auto* dst = reinterpret_cast<const uint32_t*>(&both[1]);
             for (int l = 0; l < L; l++)
                 base[dst[l]] = textable[src[l]];
             tx += mtx;
@@ -149,12 +198,22 @@ template <int L>
 
 void fill_sse2(int32_t top, int32_t bottom, int16_t txn)
 {
-    fill<4>(top, bottom, txn);
+    fill<4, false>(top, bottom, txn);
 }
 
 [[gnu::target("avx2")]] void fill_avx2(int32_t top, int32_t bottom, int16_t txn)
 {
-    fill<8>(top, bottom, txn);
+    fill<8, false>(top, bottom, txn);
+}
+
+void fill_clipped_sse2(int32_t top, int32_t bottom, int16_t txn)
+{
+    fill<4, true>(top, bottom, txn);
+}
+
+[[gnu::target("avx2")]] void fill_clipped_avx2(int32_t top, int32_t bottom, int16_t txn)
+{
+    fill<8, true>(top, bottom, txn);
 }
 
 bool have_sse2()
@@ -185,6 +244,8 @@ bool have_avx2()
 
 void fill_sse2(int32_t, int32_t, int16_t) {}
 void fill_avx2(int32_t, int32_t, int16_t) {}
+void fill_clipped_sse2(int32_t, int32_t, int16_t) {}
+void fill_clipped_avx2(int32_t, int32_t, int16_t) {}
 bool have_sse2() { return false; }
 bool have_avx2() { return false; }
 

@@ -10,6 +10,10 @@ namespace tpoly_lanes {
 // time with SSE2, eight with AVX2; the caller checks that the machine has it.
 void fill_sse2(int32_t top, int32_t bottom, int16_t txn);
 void fill_avx2(int32_t top, int32_t bottom, int16_t txn);
+// Any other triangle: rows top .. bottom − 1 (already within the viewport's rows), clipped
+// to its columns and wrapped into the table as the plain form does.
+void fill_clipped_sse2(int32_t top, int32_t bottom, int16_t txn);
+void fill_clipped_avx2(int32_t top, int32_t bottom, int16_t txn);
 
 bool have_sse2();
 bool have_avx2();
