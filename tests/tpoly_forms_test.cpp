@@ -81,7 +81,8 @@ public:
         plain.assign(sizeof Virtual, 0);
         fast.assign(sizeof Virtual, 0);
     }
-    void TearDown() override { tpoly_use_form(tpoly_forms[std::size(tpoly_forms) - 1]); }
+    void TearDown() override { tpoly_use_form(start_form); }
+    const tpoly_form start_form = tpoly_current_form();
     void draw_both(const tri& t)
     {
         const int16_t* a = t.a;
@@ -255,13 +256,11 @@ INSTANTIATE_TEST_SUITE_P(EachForm, Forms, ::testing::ValuesIn([] {
                          }()),
                          [](const auto& info) { return std::string(tpoly_form_name(info.param)); });
 
-TEST(TpolyForms, DispatchPicksTheWidestAvailableAndRefusesTheRest)
+TEST(TpolyForms, DispatchPicksFourRowsWhereAvailableAndRefusesWhatIsNot)
 {
-    tpoly_form widest = tpoly_form::plain;
-    for (tpoly_form f : tpoly_forms)
-        if (tpoly_form_available(f))
-            widest = f;
-    EXPECT_EQ(tpoly_current_form(), widest);
+    const tpoly_form start =
+        tpoly_form_available(tpoly_form::sse2) ? tpoly_form::sse2 : tpoly_form::plain;
+    EXPECT_EQ(tpoly_current_form(), start);
     EXPECT_TRUE(tpoly_form_available(tpoly_form::plain));
     for (tpoly_form f : tpoly_forms) {
         EXPECT_EQ(tpoly_use_form(f), tpoly_form_available(f)) << tpoly_form_name(f);
@@ -269,7 +268,7 @@ TEST(TpolyForms, DispatchPicksTheWidestAvailableAndRefusesTheRest)
             EXPECT_EQ(tpoly_current_form(), f);
         }
     }
-    tpoly_use_form(widest);
+    tpoly_use_form(start);
 }
 
 // The reference: one add after the other.

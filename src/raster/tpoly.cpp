@@ -116,16 +116,17 @@ constexpr bool lanes_built = false;  // the build option keeps every triangle pl
 constexpr bool lanes_built = true;
 #endif
 
-tpoly_form widest_form()
+// Four rows at a time: on the processors measured (AMD Zen 2) eight rows lose more to rows
+// of unequal length than the wider vectors win, so the AVX2 form is there to be chosen,
+// not the default.
+tpoly_form default_form()
 {
-    if (lanes_built && tpoly_lanes::have_avx2())
-        return tpoly_form::avx2;
     if (lanes_built && tpoly_lanes::have_sse2())
         return tpoly_form::sse2;
     return tpoly_form::plain;
 }
 
-tpoly_form current_form = widest_form();
+tpoly_form current_form = default_form();
 
 }  // namespace
 
