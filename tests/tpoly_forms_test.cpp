@@ -98,6 +98,8 @@ public:
     // the first differing pixel, or "" when both are the same
     std::string difference() const
     {
+        if (plain == fast)
+            return "";
         for (size_t i = 0; i < plain.size(); i++)
             if (plain[i] != fast[i])
                 return "pixel (" + std::to_string(i / 100) + ", " + std::to_string(i % 100) +

@@ -46,8 +46,9 @@ inline uint32_t wrapped(int32_t offset)
 // Rows top .. bottom − 1, L at a time. `clipped`: any triangle, rows already limited to the
 // viewport's; a row starts at column 0 at the latest, its sums advanced over the columns
 // left of it (in closed form, as the plain form does), ends at column 160 at the latest,
-// and a texel offset outside the table wraps as the plain form wraps it.
-template <int L, bool clipped>
+// and a texel offset outside the table wraps as the plain form wraps it. Otherwise only the
+// last texture (`last_texture`) can carry an offset past the table's end.
+template <int L, bool clipped, bool last_texture = false>
 [[gnu::always_inline]] inline void fill(int32_t top, int32_t bottom, int16_t txn)
 {
     using vf = typename lanes<L>::f;
@@ -132,7 +133,7 @@ template <int L, bool clipped>
         // end only by a texture (texture 6 and a texel of 64); clipped, it can be anywhere.
         auto texels = [&](vi& stash) {
             vi ofs = Y3D_CEIL_LANES(ty) * 64 + Y3D_CEIL_LANES(tx) + tex_base;
-            if (!clipped)
+            if (!clipped && last_texture)
                 ofs -= (ofs >= textable_size) & textable_size;
             stash = ofs;
             __asm__("" : "+m"(stash));
@@ -198,12 +199,18 @@ template <int L, bool clipped>
 
 void fill_sse2(int32_t top, int32_t bottom, int16_t txn)
 {
-    fill<4, false>(top, bottom, txn);
+    if (txn == texture_count)
+        fill<4, false, true>(top, bottom, txn);
+    else
+        fill<4, false, false>(top, bottom, txn);
 }
 
 [[gnu::target("avx2")]] void fill_avx2(int32_t top, int32_t bottom, int16_t txn)
 {
-    fill<8, false>(top, bottom, txn);
+    if (txn == texture_count)
+        fill<8, false, true>(top, bottom, txn);
+    else
+        fill<8, false, false>(top, bottom, txn);
 }
 
 void fill_clipped_sse2(int32_t top, int32_t bottom, int16_t txn)
