@@ -39,7 +39,7 @@ int32_t texel_index(int32_t offset)
 
 // Tscan for an edge inside the viewport: the same sums and ceilings, no row or 16-bit guard,
 // the three sums side by side in one vector (each lane its own single-precision add).
-void scan_inside(const Tpoint& i, const Tpoint& f, Tedge* table)
+void scan_inside(const Tpoint& i, const Tpoint& f, Tedge* table, int32_t (*lanes)[4])
 {
     typedef float v4f __attribute__((vector_size(16)));
     typedef int32_t v4i __attribute__((vector_size(16)));
@@ -53,6 +53,7 @@ void scan_inside(const Tpoint& i, const Tpoint& f, Tedge* table)
         const v4i t = __builtin_convertvector(sum, v4i);
         const v4i c = t - (__builtin_convertvector(t, v4f) < sum);  // ceil, exactly
         table[y] = {int16_t(c[0]), int16_t(c[1]), int16_t(c[2])};
+        __builtin_memcpy(lanes[y], &c, sizeof c);
         sum += m;
     }
 }
@@ -231,9 +232,9 @@ void Tpoly_form(tpoly_form form, int16_t x1, int16_t y1, int16_t tx1, int16_t ty
             fill_plain(top, bot, txn);
         return;
     }
-    scan_inside(top, bot, Tedge1);
-    scan_inside(top, mdl, Tedge2);
-    scan_inside(mdl, bot, Tedge2);
+    scan_inside(top, bot, Tedge1, tpoly_lanes::edge_rows[0]);
+    scan_inside(top, mdl, Tedge2, tpoly_lanes::edge_rows[1]);
+    scan_inside(mdl, bot, Tedge2, tpoly_lanes::edge_rows[1]);
     if (form == tpoly_form::avx2)
         tpoly_lanes::fill_avx2(top.y, bot.y, txn);
     else

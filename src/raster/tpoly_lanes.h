@@ -5,6 +5,10 @@
 
 namespace tpoly_lanes {
 
+// Tedge1 and Tedge2 again, one row in 16 bytes (x, u, v, 0) as the lanes load them; written
+// beside the tables by the edge walk of the lane forms' own case.
+extern int32_t edge_rows[2][200][4];
+
 // Rows top .. bottom − 1 from Tedge1 and Tedge2, as the plain filling draws them, for a
 // triangle whose corners all lie in the viewport and its texture (txn 1..6). Four rows at a
 // time with SSE2, eight with AVX2; the caller checks that the machine has it.
