@@ -6,6 +6,8 @@
 # scene's message stays too, and the window closes by itself.
 set -eu
 demo=$(realpath "$1") assets=$(realpath "$2") textshot=$(realpath "$3")
+# The window as the last comparison saw it is left here, for a person to look at.
+shots=$(dirname "$demo")/test-output
 
 for tool in xvfb-run xdotool import convert compare; do
     command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -29,7 +31,7 @@ trap 'exit 1' INT TERM
 fail() {
     echo "FAIL: $*" >&2
     cat "$work/compare.txt" "$work/err.txt" >&2 2>/dev/null || true
-    [ -z "${Y3D_KEEP_SHOTS:-}" ] || cp "$work"/*.png "$Y3D_KEEP_SHOTS"/ 2>/dev/null || true
+    mkdir -p "$shots" && cp "$work/window.png" "$shots/window-text-failed.png" 2>/dev/null || true
     exit 1
 }
 . "$(dirname "$0")/lib.sh"
@@ -73,6 +75,7 @@ eval "$(xdotool getwindowgeometry --shell "$w")"
 cp "$work/out.bin" "$work/report.bin"
 expect report "$work/report.bin" || fail "y3d-textshot failed"
 wait_for 10 window_shows report || fail "the window does not show the report and the prompt"
+mkdir -p "$shots" && cp "$work/window.png" "$shots/window-prompt.png"
 black=$(convert "$work/window.png" -fill black -draw "rectangle 120,160 839,559" \
     -format '%[fx:maxima]' info:)
 [ "$black" = 0 ] || fail "the bars around the text are not black"
