@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iterator>
@@ -11,15 +12,22 @@
 
 #include "scene_gen.h"
 
+#ifndef Y3D_VERSION
+#define Y3D_VERSION "0"
+#endif
+
 namespace y3d::scene {
 namespace {
 
 constexpr std::string_view usage_text =
     "usage: y3d-scene new DIR     write DIR/teste.y3d and DIR/fundo.bmp\n"
     "       y3d-scene info FILE   summarise a teste.y3d scene file\n"
-    "       y3d-scene --help      show this text\n";
+    "       y3d-scene --help      show this text\n"
+    "       y3d-scene --version   show the version\n";
 
 std::vector<std::uint8_t> read_file(const std::string& path) {
+  // A folder opens as a stream and fails only on the first read: name it plainly.
+  if (std::filesystem::is_directory(path)) throw std::runtime_error("cannot read " + path + ": Is a directory");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot open " + path);
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -87,6 +95,10 @@ void print_info(const scene_data& s, std::ostream& out) {
 int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     out << usage_text;
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    out << "y3d-scene " << Y3D_VERSION << "\n";
     return 0;
   }
   if (args.size() != 2 || (args[0] != "new" && args[0] != "info")) {

@@ -12,6 +12,7 @@
 
 #include "platform/bios.h"
 #include "platform/keyboard.h"
+#include "platform/notice.h"
 #include "platform/pc.h"
 #include "platform/vga.h"
 #include "platform/host/gif_recorder.h"
@@ -232,6 +233,8 @@ int host_run(const host_program& program, const host_options& options, int (*ent
     run = run_state{};  // nothing is carried over from an earlier run in this process
     run.program = &program;
     run.options = options;
+    notice_program = program.name;
+    notice_dir = options.dir;
     // Paths name places as the user sees them, before --dir moves the current directory.
     run.options.record = absolute(options.record);
     run.options.screenshot = absolute(options.screenshot);
@@ -243,6 +246,11 @@ int host_run(const host_program& program, const host_options& options, int (*ent
         std::filesystem::create_directories(run.options.record, ec);
         if (ec) {
             fail("cannot make the folder " + options.record + ": " + ec.message());
+            return 2;
+        }
+        std::string error;
+        if (options.force && !host_clear_recorded_frames(run.options.record, error)) {
+            fail(error);
             return 2;
         }
     }
