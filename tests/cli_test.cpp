@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/host/host.h"
 #include "png_read.h"
 #include "run_demo.h"
 
@@ -40,6 +41,30 @@ TEST(CommandLine, UnknownOptionInAClusterIsNamedItself)
     expect_refused(std::string(Y3D_TOOLKIT) + " -q script", "unknown option '-q'");
     expect_refused(demo("--bogus"), "unknown option '--bogus'");
     expect_refused(demo("--fullscreen=yes"), "option '--fullscreen' takes no value");
+}
+
+// Found by fuzzing: a parse that stops inside a cluster must not leave getopt there for
+// the next parse in the same process.
+TEST(CommandLine, ParsesAfreshAfterACluster)
+{
+    const host_program program = {"y3d-test", "", "", nullptr};
+    auto parse = [&](std::vector<std::string> args, host_options& options) {
+        args.insert(args.begin(), "y3d-test");
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> operands;
+        testing::internal::CaptureStderr();
+        int status = host_parse_options(int(args.size()), argv.data(), program, options, operands);
+        return std::make_pair(status, testing::internal::GetCapturedStderr());
+    };
+    host_options first, second;
+    EXPECT_EQ(parse({"-qrs"}, first).second, "y3d-test: unknown option '-q' (try --help)\n");
+    auto [status, err] = parse({"--fps", "5", "-zx"}, second);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(err, "y3d-test: unknown option '-z' (try --help)\n");
+    EXPECT_EQ(second.fps, 5);
 }
 
 TEST(CommandLine, OutputsAndScriptsThatCannotBeUsedAreRefusedFirst)

@@ -292,6 +292,7 @@ int main(int argc, char** argv)
         }
     }
     std::istringstream lines(text);
+    script.clear();
     for (std::string line; std::getline(lines, line);)
         script.push_back(line);
     return host_run(program, options, run_script);

@@ -75,11 +75,18 @@ bool host_read_file(const std::string& path, std::string& text)
         errno = e;
         return false;
     }
+    // A script is text: a file without end (/dev/zero) is refused, not read until memory ends.
+    constexpr size_t most = 16 << 20;
     text.clear();
     char buf[4096];
     ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0)
+    while ((n = ::read(fd, buf, sizeof buf)) > 0 && text.size() <= most)
         text.append(buf, size_t(n));
+    if (text.size() > most) {
+        ::close(fd);
+        errno = EFBIG;
+        return false;
+    }
     int e = errno;
     ::close(fd);
     errno = e;
@@ -221,7 +228,9 @@ int host_parse_options(int argc, char** argv, const host_program& program,
     };
 
     opterr = 0;
-    optind = 1;
+    // 0, not 1: glibc then forgets where it stood inside a cluster (-xyz) that an earlier
+    // parse left unfinished, which would otherwise be read again from a freed word.
+    optind = 0;
     int opt;
     optopt = 0;
     while ((opt = getopt_long(argc, argv, "+:", long_options, nullptr)) != -1) {
