@@ -34,8 +34,10 @@ void expect_refused(const std::string& command, const std::string& words)
     EXPECT_TRUE(r.out.empty()) << command << ": " << r.out;
 }
 
-TEST(CommandLine, UnknownOptionInAClusterIsNamedItself)
+TEST(CommandLine, UnknownOptionIsNamedItselfOnOneLine)
 {
+    // found by fuzzing: a newline in the word made the message two lines
+    expect_refused(demo("\"$(printf -- '--a\\nb')\""), "unknown option '--a\\nb'");
     expect_refused(std::string(Y3D_DEMO) + " -ab", "unknown option '-a'");
     expect_refused(demo("-xyz"), "unknown option '-x'");
     expect_refused(std::string(Y3D_TOOLKIT) + " -q script", "unknown option '-q'");
@@ -75,6 +77,7 @@ TEST(CommandLine, OutputsAndScriptsThatCannotBeUsedAreRefusedFirst)
     struct { std::string args, words; } cases[] = {
         {"--keys @" + dir.path.string(), "cannot read " + dir.path.string() + ": Is a directory"},
         {"--keys @" + dir / "none", "cannot read " + dir / "none" + ": No such file"},
+        {"--keys @/dev/zero", "cannot read /dev/zero: File too large"},
         // /proc is a folder that takes no new file, even from root.
         {"--screenshot /proc/y3d.png", "--screenshot: cannot write /proc/y3d.png"},
         {"--screenshot " + dir / "none/s.png", "No such file or directory"},

@@ -222,8 +222,16 @@ int host_parse_options(int argc, char** argv, const host_program& program,
         {"version", no_argument, nullptr, o_version},
         {nullptr, 0, nullptr, 0},
     };
+    // One line, whatever the words it quotes hold: control characters are shown escaped.
     auto bad = [&](const std::string& message) {
-        std::fprintf(stderr, "%s: %s (try --help)\n", program.name, message.c_str());
+        std::string line;
+        for (char c : message) {
+            auto u = static_cast<unsigned char>(c);
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, u == '\n' ? "\\n" : "\\x%02X", u);
+            line += u < 0x20 || u == 0x7F ? std::string(escaped) : std::string(1, c);
+        }
+        std::fprintf(stderr, "%s: %s (try --help)\n", program.name, line.c_str());
         return 2;
     };
 
