@@ -2,6 +2,7 @@
 #include "scene_cli.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -112,7 +113,15 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       print_info(decode_scene(read_file(args[1])), out);
     }
   } catch (const std::exception& e) {
-    err << "y3d-scene: " << e.what() << "\n";
+    // One line, whatever the file name holds: control characters are shown escaped.
+    std::string line;
+    for (char c : std::string_view(e.what())) {
+      const auto u = static_cast<unsigned char>(c);
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, u == '\n' ? "\\n" : "\\x%02X", u);
+      line += u < 0x20 || u == 0x7F ? std::string(escaped) : std::string(1, c);
+    }
+    err << "y3d-scene: " << line << "\n";
     return 1;
   }
   return 0;
