@@ -11,6 +11,18 @@
 #include "platform/pc.h"
 #include "platform/vga.h"
 
+namespace {
+
+FUZZ_UNTRACED size_t first_difference(const std::vector<uint8_t>& expected)
+{
+    size_t i = 0;
+    while (i < expected.size() && vga.memory[i] == expected[i])
+        i++;
+    return i;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     pc_reset();
@@ -42,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(vga_bank() == uint32_t(active_bank), "the window shows bank %u, plot thinks %d",
                    vga_bank(), active_bank);
     }
-    for (size_t i = 0; i < expected.size(); i++)
-        FUZZ_CHECK(vga.memory[i] == expected[i], "byte %zu is %d, not %d (mode %02Xh)", i,
-                   vga.memory[i], expected[i], vga.mode.number);
+    size_t i = first_difference(expected);
+    FUZZ_CHECK(i == expected.size(), "byte %zu is %d, not %d (mode %02Xh)", i, vga.memory[i],
+               expected[i], vga.mode.number);
     return 0;
 }

@@ -12,6 +12,22 @@
 #include "platform/pc.h"
 #include "platform/vga.h"
 
+namespace {
+
+// The first pixel that is not what the file says (255 past its end), or -1.
+FUZZ_UNTRACED int wrong_pixel(const uint8_t* data, size_t size)
+{
+    for (int y = 0; y < 200; y++)
+        for (int x = 0; x < 320; x++) {
+            size_t at = 1078 + size_t(199 - y) * 320 + size_t(x);
+            if (vga.memory[y * 320 + x] != (at < size ? data[at] : 255))
+                return y * 320 + x;
+        }
+    return -1;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz_enter_scratch_dir();
@@ -55,11 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                        Pal_Array[i][c], want);
             FUZZ_CHECK(vga.dac[i][c] == want, "DAC %d.%d", i, c);
         }
-    for (int y = 0; y < 200; y++)
-        for (int x = 0; x < 320; x++) {
-            uint8_t want = byte(1078 + size_t(199 - y) * 320 + size_t(x));
-            FUZZ_CHECK(vga.memory[y * 320 + x] == want, "pixel (%d, %d) %d, not %d", x, y,
-                       vga.memory[y * 320 + x], want);
-        }
+    int wrong = wrong_pixel(data, size);
+    FUZZ_CHECK(wrong < 0, "pixel (%d, %d) is %d", wrong % 320, wrong / 320, vga.memory[wrong]);
     return 0;
 }

@@ -22,6 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
         }                                                                              \
     } while (0)
 
+// The checks' own loops over whole screens are not the code under test: libFuzzer need
+// not trace their comparisons, which would cost most of the time of a run.
+#if defined(__clang__)
+#define FUZZ_UNTRACED __attribute__((no_sanitize("coverage")))
+#else
+#define FUZZ_UNTRACED
+#endif
+
 // Takes numbers off the front of the input; past its end every number is 0.
 struct fuzz_reader {
     const uint8_t* p;

@@ -40,6 +40,20 @@ void tpoly(const corners& c)
           c.tx[2], c.ty[2], c.txn);
 }
 
+// The first screen pixel where Poly wrote other than its colour's low byte, or where the
+// viewport differs from what Tpoly covered; -1 when there is none.
+FUZZ_UNTRACED int coverage_difference(const std::vector<uint8_t>& screen)
+{
+    for (int y = 0; y < 200; y++)
+        for (int x = 0; x < 320; x++) {
+            uint8_t p = screen[size_t(y * 320 + x)];
+            if ((p != 0 && p != 1) || (x < viewport_width && y < viewport_height &&
+                                       p != Virtual[x * viewport_height + y]))
+                return y * 320 + x;
+        }
+    return -1;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -99,13 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         screens[run].assign(vga.memory, vga.memory + 64000);
     }
     FUZZ_CHECK(screens[0] == screens[1], "Poly depends on the edge tables' leftovers");
-    for (int y = 0; y < 200; y++)
-        for (int x = 0; x < 320; x++) {
-            uint8_t p = screens[0][size_t(y * 320 + x)];
-            FUZZ_CHECK(p == 0 || p == 1, "Poly writes the low byte of its colour");
-            if (x < viewport_width && y < viewport_height)
-                FUZZ_CHECK(p == Virtual[x * viewport_height + y],
-                           "(%d, %d): Poly %d, Tpoly %d", x, y, p, Virtual[x * viewport_height + y]);
-        }
+    int at = coverage_difference(screens[0]);
+    FUZZ_CHECK(at < 0, "(%d, %d): Poly %d, Tpoly %d", at % 320, at / 320, screens[0][size_t(at)],
+               at % 320 < viewport_width && at / 320 < viewport_height
+                   ? Virtual[at % 320 * viewport_height + at / 320] : -1);
     return 0;
 }

@@ -89,11 +89,13 @@ TEST(CommandLine, OutputsAndScriptsThatCannotBeUsedAreRefusedFirst)
         {"--record " + dir / "file.txt", "--record takes a folder or a FILE.gif"},
         {"--record " + dir / "clip.png", "--record takes a folder or a FILE.gif"},
         {"--record " + dir / "clip.MP4", "--record takes a folder or a FILE.gif"},
+        {"--record " + dir / "made" + " --dir " + dir / "none", "--dir: cannot enter"},
     };
     for (const auto& c : cases)
-        expect_refused(demo(c.args + assets), c.words);
+        expect_refused(demo(assets + " " + c.args), c.words);
     EXPECT_FALSE(fs::exists(dir / "none")) << "nothing is made for a refused command line";
     EXPECT_FALSE(fs::exists(dir / "clip.png"));
+    EXPECT_FALSE(fs::exists(dir / "made"));
     expect_refused(std::string(Y3D_TOOLKIT) + " --video none --record /proc -",
                    "--record: cannot write in /proc");
 }

@@ -305,7 +305,11 @@ int host_parse_options(int argc, char** argv, const host_program& program,
         }
         optopt = 0;
     }
-    // Outputs that cannot be made are found now, before the program starts.
+    // A folder that cannot be entered and outputs that cannot be made are found now,
+    // before the program starts.
+    if (!options.dir.empty() && !is_folder(options.dir))
+        return bad("--dir: cannot enter " + options.dir + ": " +
+                   reason(exists(options.dir) ? ENOTDIR : ENOENT));
     if (!options.screenshot.empty())
         if (std::string error = check_new_file("--screenshot", options.screenshot); !error.empty())
             return bad(error);
