@@ -10,6 +10,17 @@
 std::string notice_program = "y3d";
 std::string notice_dir;
 
+namespace {
+
+void to_stderr(const std::string& line)
+{
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+}  // namespace
+
+void (*notice_line)(const std::string&) = to_stderr;
+
 void file_notice(const char* file_name, const char* format, ...)
 {
     std::string path = file_name;
@@ -20,7 +31,7 @@ void file_notice(const char* file_name, const char* format, ...)
     va_start(args, format);
     std::vsnprintf(rest, sizeof rest, format, args);
     va_end(args);
-    std::fprintf(stderr, "%s: %s%s\n", notice_program.c_str(), path.c_str(), rest);
+    notice_line(notice_program + ": " + path + rest);
 }
 
 std::string file_error_reason(int error)

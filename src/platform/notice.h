@@ -11,6 +11,9 @@
 // current directory (empty: the real one).
 extern std::string notice_program;
 extern std::string notice_dir;
+// Where the line goes: standard error, or the host's own notices (which start on a line of
+// their own after a prompt).
+extern void (*notice_line)(const std::string& line);
 
 // "PROGRAM: DIR/FILE" and then the rest, formatted as printf does: ": no such file", or
 // " is not a BMP: ...".
