@@ -111,19 +111,21 @@ void host_command_line(const host_program& program, const std::vector<std::strin
 
 void scene_command_line(std::vector<std::string> args)
 {
-    // "new" writes files; the folder it would take is not the fuzzer's to choose.
-    if (!args.empty() && args[0] == "new")
+    // The commands that write files only read here: where they would write is not the
+    // fuzzer's to choose.
+    if (!args.empty() && (args[0] == "new" || args[0] == "export" || args[0] == "build" ||
+                          args[0] == "bmp"))
         args[0] = "info";
     std::ostringstream out, err;
     int status = y3d::scene::run_cli(args, out, err);
-    FUZZ_CHECK(status == 0 || status == 1 || status == 2, "status %d", status);
-    if (status == 2)
-        FUZZ_CHECK(out.str().empty() && err.str().rfind("usage: y3d-scene", 0) == 0,
-                   "usage on standard error");
     std::string e = err.str();
-    if (status == 1)
-        FUZZ_CHECK(out.str().empty() && lines(e) == 1 && e.rfind("y3d-scene: ", 0) == 0,
+    FUZZ_CHECK(status == 0 || status == 1 || status == 2, "status %d", status);
+    // A refusal is one line that names the program; info's warnings go with its output.
+    if (!e.empty())
+        FUZZ_CHECK(lines(e) == 1 && e.rfind("y3d-scene", 0) == 0 && e.back() == '\n',
                    "one line: '%s'", e.c_str());
+    if (status == 2)
+        FUZZ_CHECK(out.str().empty() && !e.empty(), "a wrong command line is said");
     if (status == 0)
         FUZZ_CHECK(e.empty() && !out.str().empty(), "output");
 }

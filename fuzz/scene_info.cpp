@@ -16,14 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::ostringstream out, err;
     int status = y3d::scene::run_cli({"info", "teste.y3d"}, out, err);
     FUZZ_CHECK(status == 0 || status == 1, "status %d", status);
-    if (status == 1) {
-        std::string e = err.str();
-        FUZZ_CHECK(out.str().empty(), "no summary with a failure");
-        FUZZ_CHECK(std::count(e.begin(), e.end(), '\n') == 1 && e.rfind("y3d-scene: ", 0) == 0,
-                   "one line: '%s'", e.c_str());
-        return 0;
-    }
-    FUZZ_CHECK(err.str().empty() && !out.str().empty(), "a summary and nothing else");
+    std::string e = err.str();
+    FUZZ_CHECK(e.empty() || (std::count(e.begin(), e.end(), '\n') == 1 &&
+                             e.rfind("y3d-scene: ", 0) == 0), "one line: '%s'", e.c_str());
+    FUZZ_CHECK(!out.str().empty() || status == 1, "a summary, or a failure");
 
     Y3D_Header y3d;
     Ylevel_Header lvl;
@@ -34,11 +30,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     capture.begin();
     int loaded = loadscene(y3d, lvl, obj, face, vertex);
     capture.end();
-    FUZZ_CHECK(loaded == 0, "info passes a file that the loader refuses: %s",
-               capture.out.c_str());
+    // Passed by info: the demonstration shows it as intended, so its loader takes it.
+    if (status == 0)
+        FUZZ_CHECK(loaded == 0, "info passes a file that the loader refuses: %s",
+                   capture.out.c_str());
+    // Refused by the loader: info must warn.
+    if (loaded != 0)
+        FUZZ_CHECK(status == 1, "info passes a file that the loader refuses");
 
     std::ostringstream again, err_again;
-    y3d::scene::run_cli({"info", "teste.y3d"}, again, err_again);
-    FUZZ_CHECK(again.str() == out.str(), "a second summary differs");
+    int status_again = y3d::scene::run_cli({"info", "teste.y3d"}, again, err_again);
+    FUZZ_CHECK(status_again == status && again.str() == out.str() && err_again.str() == e,
+               "a second summary differs");
+    std::ostringstream json, err_json;
+    int status_json = y3d::scene::run_cli({"info", "--json", "teste.y3d"}, json, err_json);
+    FUZZ_CHECK(status_json == status, "--json answers otherwise: %d, %d", status_json, status);
     return 0;
 }
