@@ -150,7 +150,7 @@ TEST(CommandLine, SceneInfoOnAFolderSaysSoPlainly)
     scratch_dir dir("cli-scene");
     run_result r = run_command(std::string(Y3D_SCENE) + " info " + dir.path.string());
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "y3d-scene: cannot read " + dir.path.string() + ": Is a directory\n");
+    EXPECT_EQ(r.err, "y3d-scene: " + dir.path.string() + ": is a folder, not a file\n");
 }
 
 TEST(CommandLine, EveryProgramAnswersHelpAndVersion)
