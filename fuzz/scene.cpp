@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "app/scene.h"
 #include "fuzz.h"
+#include "loaded_scene.h"
 #include "raster/buffers.h"
 #include "render3d/faces.h"
 #include "render3d/transform.h"
@@ -44,22 +44,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         seno_ready = true;
     }
 
-    Y3D_Header y3d;
-    Ylevel_Header lvl;
-    Yobject_Header obj;
-    Yface_H face[face_count + 1];
-    Yvertex_H vertex[vertex_count + 1];
-    fuzz_capture capture;
-    capture.begin();
-    int result = loadscene(y3d, lvl, obj, face, vertex);
-    capture.end();
-    FUZZ_CHECK(capture.out == expected_report(data, size), "report '%s'", capture.out.c_str());
+    static loaded_scene scene;
+    scene.load();
+    auto& face = scene.face;
+    auto& vertex = scene.vertex;
+    int result = scene.result;
+    FUZZ_CHECK(scene.report == expected_report(data, size), "report '%s'", scene.report.c_str());
     bool whole = size >= size_t(scene_file_size) && data[0] == 0x66 && data[1] == 0x26;
     FUZZ_CHECK(result == (whole ? 0 : 1), "result %d for %zu bytes", result, size);
     if (result != 0)
         return 0;
     FUZZ_CHECK(std::memcmp(textable, data + 22, sizeof textable) == 0, "textures as stored");
-    FUZZ_CHECK(std::memcmp(lvl.paleta, data + 24598 + 33, 768) == 0, "palette as stored");
+    FUZZ_CHECK(std::memcmp(scene.lvl.paleta, data + 24598 + 33, 768) == 0, "palette as stored");
 
     // Whatever a frame may change: Virtual, the working fields, the scratch of Tpoly.
     std::vector<uint8_t> back(VrtBack, VrtBack + sizeof VrtBack);

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <sstream>
 
-#include "app/scene.h"
 #include "fuzz.h"
+#include "loaded_scene.h"
 #include "scene_cli.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -21,19 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                              e.rfind("y3d-scene: ", 0) == 0), "one line: '%s'", e.c_str());
     FUZZ_CHECK(!out.str().empty() || status == 1, "a summary, or a failure");
 
-    Y3D_Header y3d;
-    Ylevel_Header lvl;
-    Yobject_Header obj;
-    Yface_H face[face_count + 1];
-    Yvertex_H vertex[vertex_count + 1];
-    fuzz_capture capture;
-    capture.begin();
-    int loaded = loadscene(y3d, lvl, obj, face, vertex);
-    capture.end();
+    static loaded_scene scene;
+    scene.load();
+    int loaded = scene.result;
     // Passed by info: the demonstration shows it as intended, so its loader takes it.
     if (status == 0)
         FUZZ_CHECK(loaded == 0, "info passes a file that the loader refuses: %s",
-                   capture.out.c_str());
+                   scene.report.c_str());
     // Refused by the loader: info must warn.
     if (loaded != 0)
         FUZZ_CHECK(status == 1, "info passes a file that the loader refuses");

@@ -157,7 +157,6 @@ std::string check_new_file(const char* option, const std::string& path)
     return "";
 }
 
-// Names that a user means as a picture or a clip, not as a folder of frames.
 // What the recorder names its frames: 000001.png, ...
 bool recorded_frame(const std::filesystem::path& path)
 {
@@ -165,6 +164,7 @@ bool recorded_frame(const std::filesystem::path& path)
     return std::regex_match(path.filename().string(), frame);
 }
 
+// Names that a user means as a picture or a clip, not as a folder of frames.
 bool looks_like_a_file(const std::string& path)
 {
     static const std::regex suffix(R"(.*\.(png|apng|jpe?g|bmp|webp|tiff?|mp4|mkv|webm|avi|mov))",
@@ -198,7 +198,6 @@ std::string check_record(const std::string& path, bool force)
         return "--record: " + path + " holds frames of an earlier recording (--force empties it)";
     return "";
 }
-
 
 }  // namespace
 
