@@ -1,8 +1,8 @@
 // raster.cpp -- fuzz target: Tpoly and Poly with every argument anywhere in 16 bits
 //
-// Checks: neither result depends on what the edge tables held before the call; Tpoly
-// writes only Virtual, and exactly the viewport pixels that Poly covers on the screen for
-// the same corners.
+// Checks: neither result depends on what the edge tables held before the call; every fast
+// form of Tpoly writes what the plain one writes; Tpoly writes only Virtual, and exactly the
+// viewport pixels that Poly covers on the screen for the same corners.
 #include <vector>
 
 #include "display/video.h"
@@ -34,10 +34,10 @@ struct corners {
     int16_t x[3], y[3], tx[3], ty[3], txn;
 };
 
-void tpoly(const corners& c)
+void tpoly(const corners& c, tpoly_form form = tpoly_form::plain)
 {
-    Tpoly(c.x[0], c.y[0], c.tx[0], c.ty[0], c.x[1], c.y[1], c.tx[1], c.ty[1], c.x[2], c.y[2],
-          c.tx[2], c.ty[2], c.txn);
+    Tpoly_form(form, c.x[0], c.y[0], c.tx[0], c.ty[0], c.x[1], c.y[1], c.tx[1], c.ty[1],
+               c.x[2], c.y[2], c.tx[2], c.ty[2], c.txn);
 }
 
 // The first screen pixel where Poly wrote other than its colour's low byte, or where the
@@ -59,24 +59,32 @@ FUZZ_UNTRACED int coverage_difference(const std::vector<uint8_t>& screen)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz_reader in{data, size};
-    // Half the time near the viewport, where most pixels fall; else anywhere in 16 bits.
-    uint8_t near = in.u8();
+    // Anywhere in 16 bits; near the viewport, where most pixels fall; or inside the viewport
+    // and the texture, as the object's faces are, where the fast forms take the triangle.
+    uint8_t where = in.u8() % 4;
     corners c;
     for (int k = 0; k < 3; k++) {
         c.x[k] = in.i16();
         c.y[k] = in.i16();
         c.tx[k] = in.i16();
         c.ty[k] = in.i16();
-        if (near & 1) {
+        if (where == 1) {
             c.x[k] = int16_t(c.x[k] % 400 - 120);
             c.y[k] = int16_t(c.y[k] % 300 - 100);
             c.tx[k] = int16_t(c.tx[k] % 80);
             c.ty[k] = int16_t(c.ty[k] % 80);
+        } else if (where >= 2) {
+            c.x[k] = int16_t(uint16_t(c.x[k]) % viewport_width);
+            c.y[k] = int16_t(uint16_t(c.y[k]) % viewport_height);
+            c.tx[k] = int16_t(uint16_t(c.tx[k]) % 64);
+            c.ty[k] = int16_t(uint16_t(c.ty[k]) % 64);
         }
     }
     c.txn = in.i16();
-    if (near & 2)
+    if (where == 1)
         c.txn = int16_t(c.txn % 8);
+    else if (where >= 2)
+        c.txn = int16_t(1 + uint16_t(c.txn) % texture_count);
     uint32_t seed = in.u32();
     std::string texture = in.rest();
     for (size_t i = 0; i < sizeof textable; i++)
@@ -94,6 +102,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(std::memcmp(first.data(), Virtual, sizeof Virtual) == 0,
                "Tpoly depends on the edge tables' leftovers");
     FUZZ_CHECK(std::memcmp(vrtback.data(), VrtBack, sizeof VrtBack) == 0, "VrtBack untouched");
+
+    // Every faster form writes the same bytes as the plain one, over other leftovers.
+    for (tpoly_form form : tpoly_forms) {
+        if (!tpoly_form_available(form))
+            continue;
+        std::memset(Virtual, 0xA5, sizeof Virtual);
+        fill_edges(seed * 31u + uint32_t(form));
+        tpoly(c, form);
+        FUZZ_CHECK(std::memcmp(first.data(), Virtual, sizeof Virtual) == 0,
+                   "the %s form draws otherwise", tpoly_form_name(form));
+    }
 
     // Coverage: one texel value everywhere shows which pixels Tpoly writes.
     std::memset(textable, 1, sizeof textable);
