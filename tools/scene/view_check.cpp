@@ -90,7 +90,7 @@ public:
     std::optional<view_escape> run(const angle_box& all)
     {
         found_ = false;
-        search(all);
+        search(all, (1u << vertex_count) - 1);
         if (!found_)
             return std::nullopt;
         // the frame itself names the first vertex outside and where it lands
@@ -124,7 +124,8 @@ private:
         }
     }
 
-    void search(const angle_box& b)
+    // `open`: the corners not yet shown inside over a box that holds this one
+    void search(const angle_box& b, unsigned open)
     {
         if (found_ && !lex_less(b.lo, best_))
             return;  // nothing here comes before what is already found
@@ -136,7 +137,7 @@ private:
                 widest = i;
         }
         if (frames > leaf_frames) {
-            const verdict v = judge(b);
+            const verdict v = judge(b, open);
             if (v == verdict::inside)
                 return;
             if (v == verdict::outside) {
@@ -147,8 +148,8 @@ private:
             angle_box low = b, high = b;
             low.hi[widest] = mid;
             high.lo[widest] = mid + 1;
-            search(low);
-            search(high);
+            search(low, open);
+            search(high, open);
             return;
         }
         for (int ax = b.lo[0]; ax <= b.hi[0]; ax++)
@@ -157,7 +158,8 @@ private:
                     transform(v_, int16_t(ax), int16_t(ay), int16_t(az), eye_, maxx, midx, maxy,
                               midy);
                     for (int k = 1; k <= vertex_count; k++)
-                        if (!projected[k] || !in_block(v_[k].px, v_[k].py)) {
+                        if ((open >> (k - 1) & 1) &&
+                            (!projected[k] || !in_block(v_[k].px, v_[k].py))) {
                             offer(ax, ay, az);
                             return;  // the rest of the leaf comes later
                         }
@@ -171,7 +173,8 @@ private:
     // Taylor: the table is sin(0.0175 a) and sin(0.0175 a + 1.575) rounded to single, smooth
     // in a; about the box's middle the path is its tangent plus at most half the second
     // derivative's bound times the squared spread.
-    verdict judge(const angle_box& b) const
+    // Clears from `open` the corners that stay inside over the box.
+    verdict judge(const angle_box& b, unsigned& open) const
     {
         constexpr double step = 0.0175, quarter = 90 * 0.0175;
         int mid[3];
@@ -199,8 +202,9 @@ private:
         const double s1 = seno[mid[0]], c1 = seno[mid[0] + 90];
         const double s2 = seno[mid[1]], c2 = seno[mid[1] + 90];
         const double s3 = seno[mid[2]], c3 = seno[mid[2] + 90];
-        bool all_inside = true;
         for (int k = 0; k < vertex_count; k++) {
+            if (!(open >> k & 1))
+                continue;
             const double x = v_[k + 1].x, y = v_[k + 1].y, z = v_[k + 1].z;
             path_bound pb;
             {
@@ -238,10 +242,10 @@ private:
             const verdict v = judge_vertex(pb);
             if (v == verdict::outside)
                 return verdict::outside;
-            if (v != verdict::inside)
-                all_inside = false;
+            if (v == verdict::inside)
+                open &= ~(1u << k);
         }
-        return all_inside ? verdict::inside : verdict::open;
+        return open ? verdict::open : verdict::inside;
     }
 
     // One corner over a box: rx, ry and the depth rz (eye included) at the box's middle as
