@@ -158,11 +158,12 @@ constexpr bool lanes_built = false;  // the build option keeps every triangle pl
 constexpr bool lanes_built = true;
 #endif
 
-// Four rows at a time: on the processors measured (AMD Zen 2) eight rows lose more to rows
-// of unequal length than the wider vectors win, so the AVX2 form is there to be chosen,
-// not the default.
+// The widest form this machine runs: both lane forms take four rows a step, the AVX2 one
+// with fewer instructions (three-operand forms, vroundps for the ceilings).
 tpoly_form default_form()
 {
+    if (lanes_built && tpoly_lanes::have_avx2())
+        return tpoly_form::avx2;
     if (lanes_built && tpoly_lanes::have_sse2())
         return tpoly_form::sse2;
     return tpoly_form::plain;

@@ -2,11 +2,13 @@
 //
 // A lane carries one row's tx and ty from that row's left end, one single-precision add per
 // pixel exactly as the plain loop does; only the rows run side by side. The texel reads and
-// the byte stores stay scalar (a gather does not pay). Lanes whose row has ended, or that
-// have no row, are masked: their offset is forced to 0 and their store goes to a sink.
+// the byte stores stay scalar (a gather does not pay). A lane whose row has ended stores
+// its last pixel again; a lane without a row of its own repeats another lane's row.
 //
-// One template serves both widths: compiled inside a function with the AVX2 target, its
-// 8-lane vectors become AVX2 instructions, while the rest of the build stays baseline.
+// One template serves both forms: compiled inside a function with the AVX2 target, its
+// vectors become VEX instructions (and the ceilings vroundps), while the rest of the build
+// stays baseline. Four rows a step in both: eight lose more to rows of unequal length than
+// the wider vectors win (measured on AMD Zen 2).
 #include "raster/tpoly_lanes.h"
 
 #include <algorithm>
@@ -253,7 +255,7 @@ template <int L, bool clipped, bool last_texture = false, bool roundps = false>
         // The texel offsets of one column, read back from memory (cheaper than extracting
         // the lanes one by one). In the lane forms' own case an offset can pass the table's
         // end only by a texture (texture 6 and a texel of 64); clipped, it can be anywhere.
-        auto texels = [&](vi& stash) {
+        auto offsets = [&] {
             vi ofs;
             if constexpr (roundps)
                 ofs = Y3D_CEIL_ROUNDPS(ty) * 64 + Y3D_CEIL_ROUNDPS(tx);
@@ -263,6 +265,10 @@ template <int L, bool clipped, bool last_texture = false, bool roundps = false>
                 ofs += tex_base;
             else if (last_texture)
                 ofs -= (ofs >= texture_size) & textable_size;  // wraps to the table's start
+            return ofs;
+        };
+        auto texels = [&](vi& stash) {
+            const vi ofs = offsets();
             stash = ofs;
             __asm__("" : "+m"(stash));
             if (clipped) {
@@ -288,6 +294,25 @@ template <int L, bool clipped, bool last_texture = false, bool roundps = false>
             row[l] = base + at[l];
         vi stash = vi{} + 0;
         int32_t c = 0;
+        // Four lanes of the lane forms' own case: every offset (wrapped or not) and every
+        // byte of Virtual fits 16 bits, so a column's offsets and destinations travel packed
+        // in general registers (a store to read back from stalls on its forwarding).
+        constexpr bool packed = L == 4 && !clipped;
+        typedef int16_t v8s __attribute__((vector_size(16)));
+        auto field = [](uint64_t q, int l) { return int16_t(q >> (16 * l)); };
+        if constexpr (packed) {
+            for (; c < shortest; c++) {
+                stash = offsets();
+                const v8s p = __builtin_ia32_packssdw128(stash, stash);
+                uint64_t q;
+                __builtin_memcpy(&q, &p, sizeof q);
+                const int32_t step = c * viewport_height;
+                for (int l = 0; l < L; l++)
+                    row[l][step] = texture[field(q, l)];
+                tx += mtx;
+                ty += mty;
+            }
+        }
         for (; c < shortest; c++) {
             texels(stash);
             const auto* src = reinterpret_cast<const int32_t*>(&stash);
@@ -302,6 +327,21 @@ template <int L, bool clipped, bool last_texture = false, bool roundps = false>
         vi k = vi{} + c;
         vi to = vto + (c - 1) * viewport_height + (viewport_height & (k < lens));
         vi ofs = stash;
+        if constexpr (packed) {
+            for (; c < longest; c++) {
+                const vi live = k < lens;
+                ofs = (offsets() & live) | (ofs & ~live);
+                const v8s p = __builtin_ia32_packssdw128(ofs, to);
+                uint64_t q[2];
+                __builtin_memcpy(q, &p, sizeof q);
+                for (int l = 0; l < L; l++)
+                    base[uint16_t(field(q[1], l))] = texture[field(q[0], l)];
+                tx += mtx;
+                ty += mty;
+                k += 1;
+                to += viewport_height & (k < lens);
+            }
+        }
         for (; c < longest; c++) {
             const vi live = k < lens;
             vi now;
@@ -334,15 +374,12 @@ void fill_sse2(int32_t top, int32_t bottom, int16_t txn)
         fill<4, false, false>(top, bottom, txn);
 }
 
-#ifndef Y3D_AVX2_LANES
-#define Y3D_AVX2_LANES 4
-#endif
 [[gnu::target("avx2")]] void fill_avx2(int32_t top, int32_t bottom, int16_t txn)
 {
     if (txn == texture_count)
-        fill<Y3D_AVX2_LANES, false, true, true>(top, bottom, txn);
+        fill<4, false, true, true>(top, bottom, txn);
     else
-        fill<Y3D_AVX2_LANES, false, false, true>(top, bottom, txn);
+        fill<4, false, false, true>(top, bottom, txn);
 }
 
 void fill_clipped_sse2(int32_t top, int32_t bottom, int16_t txn)
@@ -352,7 +389,7 @@ void fill_clipped_sse2(int32_t top, int32_t bottom, int16_t txn)
 
 [[gnu::target("avx2")]] void fill_clipped_avx2(int32_t top, int32_t bottom, int16_t txn)
 {
-    fill<8, true>(top, bottom, txn);
+    fill<4, true, false, true>(top, bottom, txn);
 }
 
 bool have_sse2()
