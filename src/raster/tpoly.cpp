@@ -50,9 +50,11 @@ template <bool roundps>
     const int32_t first = i.y, last = f.y;
     if (last == first)
         return;
-    const float dy = float(last - first);
-    const v4f m = {float(f.x - i.x) / dy, float(f.tx - i.tx) / dy, float(f.ty - i.ty) / dy, 0};
-    v4f sum = {float(i.x), float(i.tx), float(i.ty), 0};
+    const v4i start = {i.x, i.tx, i.ty, 0};
+    const v4i end = {f.x, f.tx, f.ty, 0};
+    // one true division in each lane, as the three of Tscan
+    const v4f m = __builtin_convertvector(end - start, v4f) / float(last - first);
+    v4f sum = __builtin_convertvector(start, v4f);
     auto ceilings = [&] {
         if constexpr (roundps) {
             v4f up = sum;

@@ -301,17 +301,23 @@ template <int L, bool clipped, bool last_texture = false, bool roundps = false>
         typedef int16_t v8s __attribute__((vector_size(16)));
         auto field = [](uint64_t q, int l) { return int16_t(q >> (16 * l)); };
         if constexpr (packed) {
-            for (; c < shortest; c++) {
+            // one pointer down the first lane's row, the others at fixed distances from it
+            uint8_t* at = row[0];
+            uint8_t* const end = at + shortest * viewport_height;
+            intptr_t apart[L];
+            for (int l = 0; l < L; l++)
+                apart[l] = row[l] - row[0];
+            for (; at != end; at += viewport_height) {
                 stash = offsets();
                 const v8s p = __builtin_ia32_packssdw128(stash, stash);
                 uint64_t q;
                 __builtin_memcpy(&q, &p, sizeof q);
-                const int32_t step = c * viewport_height;
                 for (int l = 0; l < L; l++)
-                    row[l][step] = texture[field(q, l)];
+                    at[apart[l]] = texture[field(q, l)];
                 tx += mtx;
                 ty += mty;
             }
+            c = shortest;
         }
         for (; c < shortest; c++) {
             texels(stash);
