@@ -294,12 +294,19 @@ template <int L, bool clipped, bool last_texture = false, bool roundps = false>
             row[l] = base + at[l];
         vi stash = vi{} + 0;
         int32_t c = 0;
-        // Four lanes of the lane forms' own case: every offset (wrapped or not) and every
-        // byte of Virtual fits 16 bits, so a column's offsets and destinations travel packed
-        // in general registers (a store to read back from stalls on its forwarding).
-        constexpr bool packed = L == 4 && !clipped;
+        // Four lanes: every offset once wrapped (0 .. 24575, or just below the texture's
+        // start for the lane forms' own wrap) and every byte of Virtual fits 16 bits, so a
+        // column's offsets and destinations travel packed in general registers (a store to
+        // read back from stalls on its forwarding).
+        constexpr bool packed = L == 4;
         typedef int16_t v8s __attribute__((vector_size(16)));
         auto field = [](uint64_t q, int l) { return int16_t(q >> (16 * l)); };
+        auto column_offsets = [&] {
+            if (!clipped)
+                return offsets();
+            texels(stash);  // clipped: wrapped lane by lane where needed
+            return stash;
+        };
         if constexpr (packed) {
             // one pointer down the first lane's row, the others at fixed distances from it
             uint8_t* at = row[0];
@@ -308,7 +315,7 @@ template <int L, bool clipped, bool last_texture = false, bool roundps = false>
             for (int l = 0; l < L; l++)
                 apart[l] = row[l] - row[0];
             for (; at != end; at += viewport_height) {
-                stash = offsets();
+                stash = column_offsets();
                 const v8s p = __builtin_ia32_packssdw128(stash, stash);
                 uint64_t q;
                 __builtin_memcpy(&q, &p, sizeof q);
@@ -336,7 +343,7 @@ template <int L, bool clipped, bool last_texture = false, bool roundps = false>
         if constexpr (packed) {
             for (; c < longest; c++) {
                 const vi live = k < lens;
-                ofs = (offsets() & live) | (ofs & ~live);
+                ofs = (column_offsets() & live) | (ofs & ~live);
                 const v8s p = __builtin_ia32_packssdw128(ofs, to);
                 uint64_t q[2];
                 __builtin_memcpy(q, &p, sizeof q);
