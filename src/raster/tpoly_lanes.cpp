@@ -21,9 +21,9 @@
 
 namespace tpoly_lanes {
 
-#if defined(__x86_64__) || defined(__i386__)
-
 int32_t edge_rows[2][200][4];
+
+#if defined(__x86_64__) || defined(__i386__)
 
 namespace {
 
