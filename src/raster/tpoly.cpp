@@ -56,14 +56,15 @@ template <bool roundps>
     const v4f m = __builtin_convertvector(end - start, v4f) / float(last - first);
     v4f sum = __builtin_convertvector(start, v4f);
     auto ceilings = [&] {
+#if defined(__x86_64__) || defined(__i386__)
         if constexpr (roundps) {
             v4f up = sum;
             __asm__("vroundps $10, %1, %0" : "=x"(up) : "x"(up));
             return __builtin_convertvector(up, v4i);
-        } else {
-            const v4i t = __builtin_convertvector(sum, v4i);
-            return t - (__builtin_convertvector(t, v4f) < sum);  // ceil, exactly
         }
+#endif
+        const v4i t = __builtin_convertvector(sum, v4i);
+        return t - (__builtin_convertvector(t, v4f) < sum);  // ceil, exactly
     };
     // every row but the last: (x, u, v, 0) as 16-bit values in one 8-byte store, whose last
     // two bytes the next row overwrites
