@@ -5,7 +5,6 @@
 #include <gif_lib.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -85,16 +84,6 @@ int gif_poll_delay(int fps, long poll)
     // is shown by the ticks from ceil(50 n / rate) up to the next poll's first.
     auto first_tick = [rate](long n) { return (n * 50 + rate - 1) / rate; };
     return int(2 * (first_tick(poll + 1) - first_tick(poll)));
-}
-
-bool gif_path(const std::string& path)
-{
-    if (path.size() < 4)
-        return false;
-    std::string ext = path.substr(path.size() - 4);
-    for (char& c : ext)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".gif";
 }
 
 bool gif_begin(gif_recording& gif, const std::string& path, int fps, std::string& error)

@@ -1,6 +1,7 @@
 // gif_recorder.h -- every recorded poll as one frame of an animated GIF
 #pragma once
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -45,5 +46,14 @@ bool gif_add_frame(gif_recording& gif, const screen_image& image, std::string& e
 // reason is in `error`. With no frame at all there is no picture to show: no file is left.
 bool gif_end(gif_recording& gif, std::string& error);
 
-// True when `path` names a GIF (ends in .gif, in any case).
-bool gif_path(const std::string& path);
+// True when `path` names a GIF (ends in .gif, in any case). Inline, since the option
+// parser, which builds without giflib for the web page, asks it too.
+inline bool gif_path(const std::string& path)
+{
+    if (path.size() < 4)
+        return false;
+    std::string ext = path.substr(path.size() - 4);
+    for (char& c : ext)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".gif";
+}
