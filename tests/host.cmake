@@ -20,6 +20,7 @@ foreach(t window_hotkeys terminal_view)
     COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/system/${t}.sh $<TARGET_FILE:y3d-demo>
             ${CMAKE_BINARY_DIR}/assets $<TARGET_FILE:y3d-probe>)
   # 77: a tool that the test needs is not installed.
-  set_tests_properties(${t} PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
+  set_tests_properties(${t} PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77
+    REQUIRED_FILES "$<TARGET_FILE:y3d-demo>;${CMAKE_BINARY_DIR}/assets/teste.y3d;$<TARGET_FILE:y3d-probe>")
 endforeach()
 set_tests_properties(window_hotkeys PROPERTIES RESOURCE_LOCK x_display)
