@@ -1,5 +1,6 @@
 # The stand-in PC, the display primitives, the scene loader and the start-up.
 y3d_test(platform_test SOURCES platform_test.cpp LIBS y3d_platform)
+y3d_test(pc_test SOURCES pc_test.cpp LIBS y3d_platform)
 y3d_test(display_test SOURCES display_test.cpp LIBS y3d_core)
 y3d_test(scene_test SOURCES scene_test.cpp LIBS y3d_core)
 y3d_test(startup_test SOURCES startup_test.cpp LIBS y3d_host PNG::PNG NEEDS y3d-demo assets)
