@@ -23,4 +23,5 @@ foreach(t window_hotkeys terminal_view)
   set_tests_properties(${t} PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77
     REQUIRED_FILES "$<TARGET_FILE:y3d-demo>;${CMAKE_BINARY_DIR}/assets/teste.y3d;$<TARGET_FILE:y3d-probe>")
 endforeach()
-set_tests_properties(window_hotkeys PROPERTIES RESOURCE_LOCK x_display)
+# Each display test starts an X server of its own (system/lib.sh) and each terminal test a
+# tmux server of its own: they share nothing, and run side by side with the rest.

@@ -9,5 +9,5 @@ y3d_test(startup_test SOURCES startup_test.cpp LIBS y3d_host PNG::PNG NEEDS y3d-
 add_test(NAME window_preview
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/system/window_preview.sh $<TARGET_FILE:y3d-demo>
           ${CMAKE_BINARY_DIR}/assets $<TARGET_FILE:y3d-toolkit> ${PROJECT_SOURCE_DIR}/examples)
-set_tests_properties(window_preview PROPERTIES TIMEOUT 120 RESOURCE_LOCK x_display
+set_tests_properties(window_preview PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77
   REQUIRED_FILES "$<TARGET_FILE:y3d-demo>;${CMAKE_BINARY_DIR}/assets/teste.y3d;$<TARGET_FILE:y3d-toolkit>")
