@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/scene.h"
 #include "pipeline_model.h"
 #include "png_read.h"
 #include "run_demo.h"
@@ -120,10 +121,9 @@ std::vector<uint8_t> cube_scene(std::vector<uint8_t> bytes)
     const int16_t corners[12][3] = {{1, 2, 4}, {1, 4, 3}, {2, 6, 8}, {2, 8, 4},
                                     {5, 6, 2}, {5, 2, 1}, {3, 4, 8}, {3, 8, 7},
                                     {5, 1, 3}, {5, 3, 7}, {6, 5, 7}, {6, 7, 8}};
-    const size_t faces = 22 + 24576 + 841 + 14;
     for (int f = 0; f < 12; f++)
         for (int k = 0; k < 3; k++) {
-            size_t at = faces + size_t(f) * 26 + 2 + 2 * size_t(k);
+            size_t at = faces_offset + size_t(f) * face_record_size + 2 + 2 * size_t(k);
             bytes[at] = uint8_t(corners[f][k]);
             bytes[at + 1] = 0;
         }
@@ -178,8 +178,9 @@ TEST(Golden, WithoutABackgroundTheLoopSpinsOverThePreview)
         for (int v = 0; v < 64; v++)
             for (int u = 0; u < 64; u++)
                 screen[size_t((top[k] + v) * 320 + left[k] + u)] =
-                    scene[size_t(22 + k * 4096 + v * 64 + u)];
-    std::vector<uint8_t> level(scene.begin() + 22 + 24576 + 33, scene.begin() + 22 + 24576 + 33 + 768);
+                    scene[textures_offset + size_t(k * 4096 + v * 64 + u)];
+    const auto paleta = scene.begin() + level_offset + level_paleta_offset;
+    std::vector<uint8_t> level(paleta, paleta + 768);
     model::scene s = model::read_scene(scene);
     model::loop m(s, screen);
     // the preview's own wait polls first: the frames start at the second file

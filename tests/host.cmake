@@ -1,5 +1,5 @@
 # The host side: the GIF recorder, the terminal view's arithmetic, pacing and screenshots;
-# a real window under Xvfb and a real terminal in tmux.
+# a real window under Xvfb and a real terminal in tmux; a full disk.
 find_package(GIF REQUIRED)
 
 # A small program on the stand-in PC whose frames, palette changes and keys are known.
@@ -15,11 +15,11 @@ foreach(t gif_test host_test)
   add_dependencies(${t} y3d-probe)
 endforeach()
 
-foreach(t window_hotkeys terminal_view)
+foreach(t window_hotkeys terminal_view terminal_restore disk_full)
   add_test(NAME ${t}
     COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/system/${t}.sh $<TARGET_FILE:y3d-demo>
             ${CMAKE_BINARY_DIR}/assets $<TARGET_FILE:y3d-probe>)
-  # 77: a tool that the test needs is not installed.
+  # 77: a tool that the test needs is not installed, or it needs root.
   set_tests_properties(${t} PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77
     REQUIRED_FILES "$<TARGET_FILE:y3d-demo>;${CMAKE_BINARY_DIR}/assets/teste.y3d;$<TARGET_FILE:y3d-probe>")
 endforeach()

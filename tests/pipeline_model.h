@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+#include "app/scene.h"
+
 namespace model {
 
 constexpr int view_w = 160, view_h = 100;
@@ -47,25 +49,25 @@ inline float le_float(const std::vector<uint8_t>& b, size_t at)
     return f;
 }
 
-// teste.y3d: a 22-byte header, the textures, an 841-byte level header, a 14-byte object
-// header, then 12 faces of 26 bytes and 8 vertices of 28.
+// teste.y3d in the loader's layout: the textures, then faces and vertices one record after
+// the other.
 inline scene read_scene(const std::vector<uint8_t>& b)
 {
     scene s;
-    std::copy(b.begin() + 22, b.begin() + 22 + table_bytes, s.tex.begin());
-    size_t at = 22 + table_bytes + 841 + 14;
+    std::copy(b.begin() + textures_offset, b.begin() + textures_offset + table_bytes, s.tex.begin());
+    size_t at = faces_offset;
     for (auto& f : s.faces) {
         for (int i = 0; i < 3; i++)
             f.p[i] = le16(b, at + 2 + 2 * size_t(i));
         for (int i = 0; i < 6; i++)
             f.t[i] = le16(b, at + 8 + 2 * size_t(i));
         f.txn = le16(b, at + 20);
-        at += 26;
+        at += face_record_size;
     }
     for (auto& v : s.verts) {
         for (int i = 0; i < 3; i++)
             v[size_t(i)] = le_float(b, at + 4 * size_t(i));
-        at += 28;
+        at += vertex_record_size;
     }
     return s;
 }

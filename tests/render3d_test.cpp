@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 
+#include "app/scene.h"
 #include "pipeline_model.h"
 #include "raster/buffers.h"
 #include "render3d/faces.h"
@@ -290,7 +291,7 @@ std::vector<uint8_t> file_bytes(const std::string& path)
 TEST(Pipeline, EyeSweepDrawsWhatTheModelDraws)
 {
     std::vector<uint8_t> bytes = file_bytes(std::string(Y3D_ASSETS) + "/teste.y3d");
-    ASSERT_EQ(bytes.size(), 25989u);
+    ASSERT_EQ(bytes.size(), scene_file_size);
     model::scene s = model::read_scene(bytes);
     std::memcpy(textable, s.tex.data(), sizeof textable);
     for (int f = 1; f <= face_count; f++) {

@@ -1,2 +1,19 @@
 # The scene tool writes what the loader reads.
 y3d_test(scene_tool_test SOURCES scene_tool_test.cpp LIBS y3d_scene_lib)
+
+# The 3D stages, rasteriser and display take nothing from the application, and nothing of
+# the demonstration mentions the window library.
+add_test(NAME layers_test
+  COMMAND ${CMAKE_COMMAND} -DSRC=${PROJECT_SOURCE_DIR}/src -P
+          ${CMAKE_CURRENT_SOURCE_DIR}/system/layers.cmake)
+
+# The bundled cube and the trails check, against the demonstration's own 3D stages.
+y3d_test(scene_view_test SOURCES scene_view_test.cpp LIBS y3d_scene_lib)
+
+# y3d-scene's commands as a user drives them; ImageMagick makes pictures and reads the BMP.
+y3d_test(scene_cli_test SOURCES scene_cli_test.cpp LIBS y3d_scene_lib)
+
+# y3d-scene on a full disk leaves no half-written file; 77 (skipped) without root.
+add_test(NAME scene_full_disk
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/system/scene_full_disk.sh $<TARGET_FILE:y3d-scene>)
+set_tests_properties(scene_full_disk PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)

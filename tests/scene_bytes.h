@@ -1,4 +1,5 @@
-// scene_bytes.h -- teste.y3d files for tests, written byte by byte at their offsets
+// scene_bytes.h -- teste.y3d files for tests, written byte by byte at their offsets (the
+// loader's layout, from app/scene.h)
 #pragma once
 
 #include <cstdint>
@@ -7,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/scene.h"
+
 struct scene_bytes {
-    std::vector<uint8_t> b = std::vector<uint8_t>(25989, 0);
+    std::vector<uint8_t> b = std::vector<uint8_t>(scene_file_size, 0);
 
     void int16(size_t at, int v)
     {
@@ -39,6 +42,3 @@ struct scene_bytes {
     }
 };
 
-// Offsets of the records in the file.
-constexpr size_t textures_at = 22, level_at = 24598, object_at = 25439, faces_at = 25453,
-                 vertices_at = 25765;

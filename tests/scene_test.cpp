@@ -53,26 +53,26 @@ constexpr char report[] =
 TEST_F(LoadScene, ReadsEveryFieldAtItsOffset)
 {
     scene_bytes s;
-    s.b[textures_at] = 11;
-    s.b[textures_at + 24575] = 66;
-    std::memcpy(&s.b[level_at], "nivel", 5);
-    s.b[level_at + 33] = 1;            // paleta[0].red
-    s.b[level_at + 33 + 767] = 63;     // paleta[255].blue
-    s.int16(level_at + 801, -7);       // objs, at an odd offset
-    s.int16(level_at + 805, 3);        // lights
-    s.float32(level_at + 807 + 8, 2.5f);  // inipos.z
-    s.int16(level_at + 807 + 26, -2);  // inipos.py
-    s.int16(level_at + 839, 9);        // inidir.z
-    s.int16(object_at + 2, 12);
-    s.float32(object_at + 10, 0.75f);  // mid_raio
+    s.b[textures_offset] = 11;
+    s.b[textures_offset + 24575] = 66;
+    std::memcpy(&s.b[level_offset], "nivel", 5);
+    s.b[level_offset + level_paleta_offset] = 1;            // paleta[0].red
+    s.b[level_offset + level_paleta_offset + 767] = 63;     // paleta[255].blue
+    s.int16(level_offset + 801, -7);       // objs, at an odd offset
+    s.int16(level_offset + 805, 3);        // lights
+    s.float32(level_offset + level_inipos_offset + 8, 2.5f);  // inipos.z
+    s.int16(level_offset + level_inipos_offset + 26, -2);  // inipos.py
+    s.int16(level_offset + level_inidir_offset + 4, 9);        // inidir.z
+    s.int16(object_offset + 2, 12);
+    s.float32(object_offset + 10, 0.75f);  // mid_raio
     for (int f = 0; f < 12; f++)
         for (int field = 0; field < 13; field++)
-            s.int16(faces_at + f * 26 + field * 2, (f + 1) * 100 + field);
+            s.int16(faces_offset + f * face_record_size + field * 2, (f + 1) * 100 + field);
     for (int v = 0; v < 8; v++) {
         for (int field = 0; field < 6; field++)
-            s.float32(vertices_at + v * 28 + field * 4, float(v + 1) + field / 8.0f);
-        s.int16(vertices_at + v * 28 + 24, -(v + 1));
-        s.int16(vertices_at + v * 28 + 26, v + 10);
+            s.float32(vertices_offset + v * vertex_record_size + field * 4, float(v + 1) + field / 8.0f);
+        s.int16(vertices_offset + v * vertex_record_size + 24, -(v + 1));
+        s.int16(vertices_offset + v * vertex_record_size + 26, v + 10);
     }
     s.write("teste.y3d");
 
@@ -126,7 +126,7 @@ TEST_F(LoadScene, WrongMarkStopsAfterTheHeader)
     for (int mark : {0x6626, 0x0000, 0x2667}) {
         scene_bytes s;
         s.int16(0, mark);
-        s.b[textures_at] = 99;
+        s.b[textures_offset] = 99;
         s.write("teste.y3d");
         textable[0] = 5;
         face[1].p1 = 4;
@@ -140,7 +140,7 @@ TEST_F(LoadScene, WrongMarkStopsAfterTheHeader)
 TEST_F(LoadScene, BytesBehindTheLastVertexAreIgnored)
 {
     scene_bytes s;
-    s.float32(vertices_at + 7 * 28 + 8, -50.0f);
+    s.float32(vertices_offset + 7 * vertex_record_size + 8, -50.0f);
     s.b.resize(s.b.size() + 1000, 0xEE);
     s.write("teste.y3d");
     ASSERT_EQ(load(), 0);

@@ -18,8 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "bmp_file.h"
+#include "default_art.h"
 #include "scene_cli.h"
-#include "scene_gen.h"
+#include "scene_file.h"
 
 namespace ys = y3d::scene;
 namespace fs = std::filesystem;
@@ -63,15 +65,15 @@ class scratch_dir : public ::testing::Test {
 
 TEST(scene_file, records_sit_at_their_offsets) {
   const std::vector<std::uint8_t> b = ys::encode_scene(ys::make_scene());
-  ASSERT_EQ(b.size(), 25989u);
+  ASSERT_EQ(b.size(), scene_file_size);
   EXPECT_EQ(b[0], 0x66);
   EXPECT_EQ(b[1], 0x26);
 
   // Y3D_Header: conf flags versao texttype tex_start obj_start lvl_start texts objs levels players
   EXPECT_EQ(rd16(b, 4), 1);
-  EXPECT_EQ(rd16(b, 8), 22);
-  EXPECT_EQ(rd16(b, 10), 25439);
-  EXPECT_EQ(rd16(b, 12), 24598);
+  EXPECT_EQ(rd16(b, 8), int(textures_offset));
+  EXPECT_EQ(rd16(b, 10), int(object_offset));
+  EXPECT_EQ(rd16(b, 12), int(level_offset));
   EXPECT_EQ(rd16(b, 14), 6);
   EXPECT_EQ(rd16(b, 16), 1);
   EXPECT_EQ(rd16(b, 18), 1);
@@ -81,33 +83,33 @@ TEST(scene_file, records_sit_at_their_offsets) {
   for (int k = 1; k <= 6; ++k) {
     const ys::texture t = ys::make_texture(k);
     for (auto [u, v] : {std::pair{0, 0}, {63, 0}, {0, 63}, {17, 40}, {32, 32}, {63, 63}})
-      EXPECT_EQ(b[22 + (k - 1) * 4096 + v * 64 + u], t[v * 64 + u]) << "texture " << k << " at " << u << "," << v;
+      EXPECT_EQ(b[textures_offset + (k - 1) * 4096 + v * 64 + u], t[v * 64 + u]) << "texture " << k << " at " << u << "," << v;
   }
 
   // Ylevel_Header
-  constexpr std::size_t lvl = 24598;
+  constexpr std::size_t lvl = level_offset;
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[lvl])), "y3d cube");
-  for (std::size_t i = lvl + 8; i < lvl + 33; ++i) EXPECT_EQ(b[i], 0) << "name padding at " << i;
+  for (std::size_t i = lvl + 8; i < lvl + level_paleta_offset; ++i) EXPECT_EQ(b[i], 0) << "name padding at " << i;
   const ys::palette pal = ys::make_palette();
   for (int i : {0, 1, 40, 128, 200, 255}) {
-    EXPECT_EQ(b[lvl + 33 + 3 * i], pal[i].r) << "palette " << i;
-    EXPECT_EQ(b[lvl + 33 + 3 * i + 1], pal[i].g) << "palette " << i;
-    EXPECT_EQ(b[lvl + 33 + 3 * i + 2], pal[i].b) << "palette " << i;
+    EXPECT_EQ(b[lvl + level_paleta_offset + 3 * i], pal[i].r) << "palette " << i;
+    EXPECT_EQ(b[lvl + level_paleta_offset + 3 * i + 1], pal[i].g) << "palette " << i;
+    EXPECT_EQ(b[lvl + level_paleta_offset + 3 * i + 2], pal[i].b) << "palette " << i;
   }
   EXPECT_EQ(rd16(b, lvl + 801), 1);               // objs
-  EXPECT_FLOAT_EQ(rdf(b, lvl + 807 + 8), -240.f);  // inipos.z
+  EXPECT_FLOAT_EQ(rdf(b, lvl + level_inipos_offset + 8), -240.f);  // inipos.z
 
   // Yobject_Header
-  constexpr std::size_t obj = 25439;
+  constexpr std::size_t obj = object_offset;
   EXPECT_EQ(rd16(b, obj), 8);
   EXPECT_EQ(rd16(b, obj + 2), 12);
-  EXPECT_FLOAT_EQ(rdf(b, obj + 6), 50.f * std::sqrt(3.f));
-  EXPECT_FLOAT_EQ(rdf(b, obj + 10), 50.f);
+  EXPECT_FLOAT_EQ(rdf(b, obj + 6), ys::cube_half_side * std::sqrt(3.f));
+  EXPECT_FLOAT_EQ(rdf(b, obj + 10), ys::cube_half_side);
 
   // Faces: txn is the 11th int16 of 26 bytes; working fields are zero.
   const ys::scene_data s = ys::make_scene();
   for (std::size_t f = 0; f < 12; ++f) {
-    const std::size_t at = 25453 + 26 * f;
+    const std::size_t at = faces_offset + face_record_size * f;
     EXPECT_EQ(rd16(b, at + 2), s.face_list[f].p1);
     EXPECT_EQ(rd16(b, at + 6), s.face_list[f].p3);
     EXPECT_EQ(rd16(b, at + 20), s.face_list[f].txn);
@@ -117,9 +119,9 @@ TEST(scene_file, records_sit_at_their_offsets) {
   }
   // Vertices: x y z, then rx ry rz and px py left zero.
   for (std::size_t v = 0; v < 8; ++v) {
-    const std::size_t at = 25765 + 28 * v;
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(std::abs(rdf(b, at + 4 * c)), 50.f) << "vertex " << v;
-    for (std::size_t z = at + 12; z < at + 28; ++z) EXPECT_EQ(b[z], 0) << "vertex " << v << " byte " << z - at;
+    const std::size_t at = vertices_offset + vertex_record_size * v;
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(std::abs(rdf(b, at + 4 * c)), ys::cube_half_side) << "vertex " << v;
+    for (std::size_t z = at + 12; z < at + vertex_record_size; ++z) EXPECT_EQ(b[z], 0) << "vertex " << v << " byte " << z - at;
   }
 }
 
@@ -128,11 +130,16 @@ TEST(scene_file, decode_reads_back_what_encode_writes) {
   std::vector<std::uint8_t> b = ys::encode_scene(s);
   EXPECT_EQ(ys::decode_scene(b), s);
 
-  std::vector<std::uint8_t> short_file(b.begin(), b.end() - 1);
-  EXPECT_THROW(ys::decode_scene(short_file), std::runtime_error);
+  EXPECT_EQ(ys::refusal(b), "");
+
+  // Short files read as the loader reads them, the rest zero; the demonstration refuses them.
+  std::vector<std::uint8_t> short_file(b.begin(), b.end() - vertex_record_size);
+  EXPECT_EQ(ys::decode_scene(short_file).vertex_list[7].z, 0.0f);
+  EXPECT_EQ(ys::decode_scene(short_file).vertex_list[6].z, ys::cube_half_side);
+  EXPECT_NE(ys::refusal(short_file), "");
   b[0] = 0x26;
   b[1] = 0x66;  // mark with its bytes swapped, as a big-endian writer would leave it
-  EXPECT_THROW(ys::decode_scene(b), std::runtime_error);
+  EXPECT_NE(ys::refusal(b), "");
 }
 
 // ---- cube geometry --------------------------------------------------------
@@ -161,7 +168,7 @@ struct side_of {
 side_of find_side(const vec3& a, const vec3& b, const vec3& c) {
   for (int axis = 0; axis < 3; ++axis) {
     const float k = coord(a, axis);
-    if (k == coord(b, axis) && k == coord(c, axis) && std::abs(k) == 50.f) return {axis, k > 0 ? 1 : -1};
+    if (k == coord(b, axis) && k == coord(c, axis) && std::abs(k) == ys::cube_half_side) return {axis, k > 0 ? 1 : -1};
   }
   return {};
 }
@@ -194,7 +201,7 @@ TEST(cube, every_face_is_drawn_facing_the_eye_and_culled_facing_away) {
     for (int i = 0; i < 3; ++i) {
       front[i] = turn_to_eye(w[i], side);
       back[i] = half_turn(front[i]);
-      ASSERT_EQ(front[i].z, -50.f) << "the test's turn missed the eye";
+      ASSERT_EQ(front[i].z, -ys::cube_half_side) << "the test's turn missed the eye";
     }
     const screen_pt p[3] = {project(front[0]), project(front[1]), project(front[2])};
     EXPECT_LT(visible(p[0], p[1], p[2]), -100);
@@ -326,7 +333,7 @@ TEST(background, bmp_header_and_bottom_up_rows) {
   const ys::palette pal = ys::make_palette();
   const std::vector<std::uint8_t> b = ys::encode_bmp(img, pal);
 
-  ASSERT_EQ(b.size(), 65078u);
+  ASSERT_EQ(b.size(), ys::bmp_file_size);
   EXPECT_EQ(b[0], 'B');
   EXPECT_EQ(b[1], 'M');
   EXPECT_EQ(rd32(b, 2), 65078u);   // bfSize
@@ -365,15 +372,15 @@ TEST_F(cli, new_writes_matching_scene_and_background_deterministically) {
 
   const auto scene = slurp(dir_ / "a" / "b" / "teste.y3d");
   const auto bmp = slurp(dir_ / "a" / "b" / "fundo.bmp");
-  ASSERT_EQ(scene.size(), 25989u);
-  ASSERT_EQ(bmp.size(), 65078u);
+  ASSERT_EQ(scene.size(), scene_file_size);
+  ASSERT_EQ(bmp.size(), ys::bmp_file_size);
   EXPECT_EQ(scene, slurp(dir_ / "c" / "teste.y3d"));
   EXPECT_EQ(bmp, slurp(dir_ / "c" / "fundo.bmp"));
   EXPECT_EQ(scene, ys::encode_scene(ys::make_scene()));
 
   // The background's colours, divided by 4, are the scene palette exactly.
   for (int i = 0; i < 256; ++i) {
-    const std::size_t in_scene = 24598 + 33 + 3 * i, in_bmp = 54 + 4 * i;
+    const std::size_t in_scene = level_offset + level_paleta_offset + 3 * i, in_bmp = 54 + 4 * i;
     EXPECT_EQ(bmp[in_bmp + 2] / 4, scene[in_scene]) << "red of " << i;
     EXPECT_EQ(bmp[in_bmp + 1] / 4, scene[in_scene + 1]) << "green of " << i;
     EXPECT_EQ(bmp[in_bmp] / 4, scene[in_scene + 2]) << "blue of " << i;
@@ -398,7 +405,6 @@ TEST_F(cli, bad_usage_and_failures_give_their_own_status) {
       {{"new"}, 2},
       {{"draw", "x"}, 2},
       {{"new", "x", "y"}, 2},
-      {{"info", plain}, 1},                               // not a scene
       {{"info", (dir_ / "missing").string()}, 1},        // no such file
       {{"new", (fs::path(plain) / "sub").string()}, 1},  // a file is in the way
   };
@@ -409,7 +415,7 @@ TEST_F(cli, bad_usage_and_failures_give_their_own_status) {
     EXPECT_EQ(run(c.args), c.status);
     EXPECT_EQ(out_.str(), "");
     if (c.status == 2) {
-      EXPECT_NE(err_.str().find("usage:"), std::string::npos);
+      EXPECT_NE(err_.str().find("try 'y3d-scene"), std::string::npos) << err_.str();
     } else {
       const std::string e = err_.str();
       ASSERT_FALSE(e.empty());
@@ -418,7 +424,7 @@ TEST_F(cli, bad_usage_and_failures_give_their_own_status) {
   }
 
   EXPECT_EQ(run({"--help"}), 0);
-  EXPECT_NE(out_.str().find("usage:"), std::string::npos);
+  EXPECT_NE(out_.str().find("Usage:"), std::string::npos);
   EXPECT_EQ(err_.str(), "");
 }
 

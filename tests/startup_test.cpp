@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/scene.h"
 #include "png_read.h"
 #include "run_demo.h"
 
@@ -58,16 +59,16 @@ void expect_preview(const indexed_png& png)
     for (int k = 0; k < 6; k++)
         for (int v = 0; v < 64; v++)
             for (int u = 0; u < 64; u++)
-                expected[(top[k] + v) * 320 + left[k] + u] = scene[22 + k * 4096 + v * 64 + u];
+                expected[(top[k] + v) * 320 + left[k] + u] = scene[textures_offset + k * 4096 + v * 64 + u];
     int wrong = 0;
     for (int i = 0; i < 320 * 200; i++)
         wrong += png.pixels[size_t(i)] != expected[size_t(i)];
     EXPECT_EQ(wrong, 0) << "pixels that differ from the preview";
-    EXPECT_EQ(png.at(0, 0), scene[22]) << "texel (0, 0) of texture 1";
-    EXPECT_EQ(png.at(203, 133), scene[22 + 5 * 4096 + 63 * 64 + 63]) << "texel (63, 63) of 6";
+    EXPECT_EQ(png.at(0, 0), scene[textures_offset]) << "texel (0, 0) of texture 1";
+    EXPECT_EQ(png.at(203, 133), scene[textures_offset + 5 * 4096 + 63 * 64 + 63]) << "texel (63, 63) of 6";
     ASSERT_EQ(png.palette.size(), 256u);
     for (int i = 0; i < 256; i++) {
-        const uint8_t* rgb = &scene[24598 + 33 + i * 3];
+        const uint8_t* rgb = &scene[level_offset + level_paleta_offset + i * 3];
         ASSERT_EQ(png.palette[size_t(i)].red, (rgb[0] * 510 + 63) / 126) << i;
         ASSERT_EQ(png.palette[size_t(i)].green, (rgb[1] * 510 + 63) / 126) << i;
         ASSERT_EQ(png.palette[size_t(i)].blue, (rgb[2] * 510 + 63) / 126) << i;

@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "platform/host/term_keys.h"
 #include "platform/host/term_render.h"
 
 namespace {

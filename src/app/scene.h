@@ -4,7 +4,10 @@
 // same fields with the same types, and the loader reads them field by field.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "render3d/object.h"
 
 struct Y3D_Header {
     int16_t conf;  // file mark, 0x2666
@@ -14,13 +17,6 @@ struct Y3D_Header {
     int16_t tex_start, obj_start, lvl_start;
     int16_t texts, objs, levels, players;
 };
-
-struct vertice_3d {
-    float x, y, z;
-    float rx, ry, rz;  // rotated and moved into the eye's frame
-    int16_t px, py;    // projected into the viewport
-};
-using Yvertex_H = vertice_3d;
 
 struct dir {
     int16_t x, y, z;
@@ -41,28 +37,29 @@ struct Yobject_Header {
     float max_raio, mid_raio;
 };
 
-struct Yface_H {
-    int16_t cor;
-    int16_t p1, p2, p3;  // vertex numbers 1..8, in the face's corner order
-    int16_t tx1, ty1, tx2, ty2, tx3, ty3;
-    int16_t txn;   // texture number 1..6
-    int16_t midz;  // sort key, rewritten every frame
-    int16_t culled;
-};
+// Sizes of the records in the file, where they start, and the length of everything that is
+// read. The scene tool and the tests take the layout from here.
+constexpr size_t y3d_header_size = 22;
+constexpr size_t texture_block_size = 6 * 64 * 64;
+constexpr size_t level_header_size = 841;
+constexpr size_t object_header_size = 14;
+constexpr size_t face_record_size = 26;
+constexpr size_t vertex_record_size = 28;
 
-constexpr int face_count = 12;
-constexpr int vertex_count = 8;
-
-// Sizes of the records in the file, and the length of everything that is read.
-constexpr long y3d_header_size = 22;
-constexpr long level_header_size = 841;
-constexpr long object_header_size = 14;
-constexpr long face_record_size = 26;
-constexpr long vertex_record_size = 28;
-constexpr long scene_file_size = y3d_header_size + 24576 + level_header_size +
-                                 object_header_size + face_count * face_record_size +
-                                 vertex_count * vertex_record_size;
+constexpr size_t textures_offset = y3d_header_size;
+constexpr size_t level_offset = textures_offset + texture_block_size;
+constexpr size_t object_offset = level_offset + level_header_size;
+constexpr size_t faces_offset = object_offset + object_header_size;
+constexpr size_t vertices_offset = faces_offset + face_count * face_record_size;
+constexpr size_t scene_file_size = vertices_offset + vertex_count * vertex_record_size;
 static_assert(scene_file_size == 25989);
+
+// Fields inside the level header that the tools and tests reach.
+constexpr size_t level_paleta_offset = 33;   // 256 × red, green, blue
+constexpr size_t level_inipos_offset = 807;  // a vertice_3d record
+constexpr size_t level_inidir_offset = 835;
+
+constexpr int16_t scene_mark = 0x2666;
 
 // Reads "teste.y3d" from the current directory into the records and `textable`, printing
 // the header's report. Faces and vertices are numbered from 1: entry 0 is never used.

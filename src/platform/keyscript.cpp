@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/keyboard.h"
+#include "platform/scancodes.h"
 
 namespace {
 
@@ -15,12 +16,14 @@ struct named_key {
 constexpr named_key named_keys[] = {
     {"esc", 27, -1},   {"enter", 13, -1}, {"space", 32, -1}, {"tab", 9, -1},
     {"backspace", 8, -1},
-    {"up", 0, 72},     {"down", 0, 80},   {"left", 0, 75},   {"right", 0, 77},
-    {"home", 0, 71},   {"end", 0, 79},    {"pgup", 0, 73},   {"pgdn", 0, 81},
-    {"ins", 0, 82},    {"del", 0, 83},
-    {"f1", 0, 59},     {"f2", 0, 60},     {"f3", 0, 61},     {"f4", 0, 62},
-    {"f5", 0, 63},     {"f6", 0, 64},     {"f7", 0, 65},     {"f8", 0, 66},
-    {"f9", 0, 67},     {"f10", 0, 68},    {"f11", 0, 133},   {"f12", 0, 134},
+    {"up", 0, scan_up},     {"down", 0, scan_down}, {"left", 0, scan_left},
+    {"right", 0, scan_right}, {"home", 0, scan_home}, {"end", 0, scan_end},
+    {"pgup", 0, scan_pgup}, {"pgdn", 0, scan_pgdn}, {"ins", 0, scan_ins},
+    {"del", 0, scan_del},
+    {"f1", 0, scan_function(1)},   {"f2", 0, scan_function(2)},   {"f3", 0, scan_function(3)},
+    {"f4", 0, scan_function(4)},   {"f5", 0, scan_function(5)},   {"f6", 0, scan_function(6)},
+    {"f7", 0, scan_function(7)},   {"f8", 0, scan_function(8)},   {"f9", 0, scan_function(9)},
+    {"f10", 0, scan_function(10)}, {"f11", 0, scan_function(11)}, {"f12", 0, scan_function(12)},
 };
 
 bool is_space(char c)

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "app/scene.h"
+#include "render3d/object.h"
 
 // Draw order, slots 1..12 (slot 0 unused): after sortfaces, odp[1] is the nearest face and
 // odp[12] the farthest.

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "app/scene.h"
+#include "render3d/object.h"
 
 // The eye, kept by the frame loop and read here.
 struct olho_H {

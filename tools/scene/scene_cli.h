@@ -1,4 +1,4 @@
-// scene_cli.h -- command line of y3d-scene, kept apart from main() so tests can drive it.
+// scene_cli.h -- the command line of y3d-scene, apart from main() so that tests drive it
 #pragma once
 
 #include <ostream>
@@ -7,7 +7,9 @@
 
 namespace y3d::scene {
 
-// args excludes the program name. Returns the exit status: 0 ok, 1 failure, 2 bad usage.
+// args excludes the program name. The exit status: 0 done (for info: the demonstration
+// shows the scene as intended), 1 failure (for info: a warning says it would not), 2 bad
+// usage.
 int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace y3d::scene

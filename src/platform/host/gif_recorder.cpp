@@ -1,9 +1,8 @@
 // gif_recorder.cpp -- the recorder's animated GIF: indexed frames as the screen holds them
 #include "platform/host/gif_recorder.h"
+#include "platform/host/host.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -24,16 +23,27 @@ ColorMapObject* colour_map(const uint8_t (&palette)[256][3])
     ColorMapObject* map = GifMakeMapObject(256, nullptr);
     if (!map)
         return nullptr;
+    uint32_t rgb[256];
+    screen_palette_rgb(palette, rgb);
     for (int i = 0; i < 256; i++)
-        map->Colors[i] = {dac_to_8bit(palette[i][0]), dac_to_8bit(palette[i][1]),
-                          dac_to_8bit(palette[i][2])};
+        map->Colors[i] = {uint8_t(rgb[i] >> 16), uint8_t(rgb[i] >> 8), uint8_t(rgb[i])};
     return map;
 }
 
 bool fail(gif_recording& gif, std::string& error, const char* what, int code)
 {
-    error = "cannot write " + gif.path + " (" + what + "): " + gif_error(code);
+    if (gif.out.error)
+        error = output_error(gif.out);
+    else
+        error = "cannot write " + gif.path + " (" + what + "): " + gif_error(code);
     return false;
+}
+
+// giflib's writes, through the file that is renamed at the end.
+int gif_out(GifFileType* file, const GifByteType* data, int length)
+{
+    auto* out = static_cast<output_file*>(file->UserData);
+    return output_write(*out, data, size_t(length)) ? length : 0;
 }
 
 bool put_header(gif_recording& gif, const screen_image& image, std::string& error)
@@ -89,17 +99,12 @@ bool gif_begin(gif_recording& gif, const std::string& path, int fps, std::string
     gif = gif_recording{};
     gif.path = path;
     gif.fps = fps;
-    // Opened here rather than by giflib, which would make the file readable by its owner
-    // only: a clip is for sharing, like the PNGs beside it.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+    if (!output_open(gif.out, path, error))
         return false;
-    }
     int code = 0;
-    gif.file = EGifOpenFileHandle(fd, &code);
+    gif.file = EGifOpen(&gif.out, gif_out, &code);
     if (!gif.file) {
-        ::close(fd);
+        output_abandon(gif.out);
         error = "cannot write " + path + ": " + gif_error(code);
         return false;
     }
@@ -114,8 +119,9 @@ bool gif_add_frame(gif_recording& gif, const screen_image& image, std::string& e
         return false;
     if ((image.width != gif.width || image.height != gif.height) && !gif.warned_size) {
         gif.warned_size = true;
-        std::fprintf(stderr, "%s: a %dx%d screen is cut to the GIF's %dx%d\n",
-                     gif.path.c_str(), image.width, image.height, gif.width, gif.height);
+        auto size = [](int w, int h) { return std::to_string(w) + "x" + std::to_string(h); };
+        host_notice(gif.path + ": a " + size(image.width, image.height) +
+                    " screen is cut to the GIF's " + size(gif.width, gif.height));
     }
 
     // The frame at the GIF's size: cut, or padded with colour 0.
@@ -186,6 +192,7 @@ bool gif_add_frame(gif_recording& gif, const screen_image& image, std::string& e
     gif.shown.swap(frame);
     std::memcpy(gif.previous, image.palette, sizeof gif.previous);
     gif.frames++;
+    gif.frames_end = gif.out.written;
     return true;
 }
 
@@ -194,13 +201,22 @@ bool gif_end(gif_recording& gif, std::string& error)
     if (!gif.file)
         return true;
     int code = 0;
-    bool ok = EGifCloseFile(gif.file, &code) == GIF_OK;
+    bool ok = EGifCloseFile(gif.file, &code) == GIF_OK && !gif.out.error;
     gif.file = nullptr;
     if (gif.frames == 0) {
-        std::remove(gif.path.c_str());
+        output_abandon(gif.out);
         return true;
     }
-    if (!ok)
-        error = "cannot write " + gif.path + ": " + gif_error(code);
-    return ok;
+    if (ok)
+        return output_commit(gif.out, error);
+    // Cut after the last whole frame, where the trailer goes: a shorter clip, but whole.
+    error = gif.out.error ? output_error(gif.out) : "cannot write " + gif.path + ": " +
+                                                       gif_error(code);
+    static const GifByteType trailer = ';';
+    std::string ignored;
+    if (output_truncate(gif.out, gif.frames_end) && output_write(gif.out, &trailer, 1))
+        output_commit(gif.out, ignored);
+    else
+        output_abandon(gif.out);
+    return false;
 }

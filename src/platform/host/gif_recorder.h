@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/output_file.h"
 #include "platform/host/screen_image.h"
 
 struct GifFileType;
@@ -20,6 +21,8 @@ struct gif_recording {
     std::string path;
     int fps = 0;
     GifFileType* file = nullptr;
+    output_file out;              // under a temporary name until gif_end
+    long frames_end = 0;          // the file's length after the last whole frame
     long frames = 0;
     int width = 0, height = 0;
     uint8_t global[256][3]{};     // 6-bit DAC values of the global table
@@ -28,10 +31,12 @@ struct gif_recording {
     bool warned_size = false;
 };
 
-// Creates the file; false with the reason in `error`.
+// Starts the file under a temporary name beside `path`; false with the reason in `error`.
 bool gif_begin(gif_recording& gif, const std::string& path, int fps, std::string& error);
 bool gif_add_frame(gif_recording& gif, const screen_image& image, std::string& error);
-// Finishes the file. With no frame at all there is no picture to show: the file is removed.
+// Finishes the file and gives it its name. After a failed write (a full disk) the frames
+// written whole are kept: the file is cut after the last of them and closed there, and the
+// reason is in `error`. With no frame at all there is no picture to show: no file is left.
 bool gif_end(gif_recording& gif, std::string& error);
 
 // True when `path` names a GIF (ends in .gif, in any case).

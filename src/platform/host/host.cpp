@@ -1,205 +1,104 @@
-// host.cpp -- setting up the stand-in PC for a run: back end, keyboard, console, recorder
+// host.cpp -- a run of the stand-in PC: the back end chosen and started, keyboard, console
+// and recorder set up, the program run, and everything given back after it
 #include "platform/host/host.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 
-#include "platform/bios.h"
 #include "platform/keyboard.h"
 #include "platform/pc.h"
 #include "platform/vga.h"
+#include "platform/host/backend.h"
 #include "platform/host/gif_recorder.h"
-#include "platform/host/screen_image.h"
-#include "platform/host/video.h"
+#include "platform/host/host_poll.h"
+#include "platform/host/terminal.h"
+
+const host_backend* const host_backends[] = {&video_sdl, &video_term, &video_none, nullptr};
+
+const host_backend* host_backend_named(std::string_view name)
+{
+    for (const host_backend* const* b = host_backends; *b; b++)
+        if (name == (*b)->name)
+            return *b;
+    return nullptr;
+}
+
+std::string host_backend_names()
+{
+    std::string names;
+    for (const host_backend* const* b = host_backends; *b; b++)
+        names += std::string(b == host_backends ? "" : b[1] ? ", " : " or ") + (*b)->name;
+    return names;
+}
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
-
-struct run_state {
-    const host_program* program;
-    const video_backend* video;
-    host_options options;
-    bool graphics = false;
-    screen_image frame;        // the screen at the last poll in a graphics mode
-    bool have_frame = false;
-    long record_count = 0;
-    bool record_gif = false;
-    gif_recording gif;
-    int fps = 0;
-    // Paced polls fall on a grid: the n-th poll since `grid_start` is due n / fps s after it.
-    clock_type::time_point grid_start;
-    long grid_polls = 0;
-    clock_type::time_point last_present;
-    // The frame rate in the title: kbhit polls counted since `rate_since`.
-    clock_type::time_point rate_since;
-    long rate_polls = 0;
-    bool rate_shown = false;
-};
-run_state run;
+const host_program* program_running = nullptr;
+const host_backend* video = nullptr;
+// Whether the console's cursor stands at the start of a line, as far as the program's text
+// and the text screen's cursor moves tell.
+bool console_at_line_start = true;
 
 void fail(const std::string& message)
 {
-    std::fprintf(stderr, "%s: %s\n", run.program->name, message.c_str());
+    host_notice(std::string(program_running->name) + ": " + message);
 }
 
-void write_screenshot()
+void note_line_start(std::string_view bytes)
 {
-    if (run.options.screenshot.empty() || !run.have_frame)
-        return;
-    std::string error;
-    if (!png_write(run.options.screenshot, run.frame, error))
-        fail(error);
-}
-
-void show_rate(bool frame_loop)
-{
-    if (!frame_loop) {
-        if (run.rate_shown)
-            run.video->set_title(run.program->name);
-        run.rate_shown = false;
-        run.rate_polls = 0;
-        return;
-    }
-    auto now = clock_type::now();
-    if (run.rate_polls++ == 0)
-        run.rate_since = now;
-    std::chrono::duration<double> elapsed = now - run.rate_since;
-    if (elapsed.count() < 0.5)
-        return;
-    char title[96];
-    std::snprintf(title, sizeof title, "%s - %.0f fps", run.program->name,
-                  double(run.rate_polls - 1) / elapsed.count());
-    run.video->set_title(title);
-    run.rate_shown = true;
-    run.rate_since = now;
-    run.rate_polls = 1;
-}
-
-void on_mode_set()
-{
-    bool graphics = vga.mode.graphics;
-    bool leaving = run.graphics && !graphics;
-    if (leaving) {
-        write_screenshot();
-        run.have_frame = false;
-        show_rate(false);
-    }
-    run.graphics = graphics;
-    // The view closes first, so that a terminal view has given the screen back.
-    run.video->mode_set(graphics, vga.mode.width, vga.mode.height);
-    // The text screen comes back blank, as the mode set clears it.
-    if (leaving && isatty(STDOUT_FILENO))
-        console_sink("\x1b[H\x1b[2J");
-}
-
-bool keys_from_backend()
-{
-    return !run.options.has_keys && run.video->has_keyboard();
-}
-
-void pump_input(int timeout_ms)
-{
-    if (run.options.has_keys) {
-        run.video->wait(timeout_ms);  // the window still wants its events handled
-        return;
-    }
-    // End of standard input is Esc only while the keys come from there.
-    if (keys_from_backend()) {
-        keyboard_source_ended(false);
-        run.video->wait(timeout_ms);
-    } else {
-        run.video->pump();
-        stdin_keys_pump(timeout_ms);
-        keyboard_source_ended(stdin_keys_ended());
-    }
-}
-
-// At most once per host refresh, except before a wait for a key, whose frame must show.
-void present(bool before_wait)
-{
-    int rate = run.video->refresh_rate();
-    auto now = clock_type::now();
-    if (!before_wait && rate > 0 &&
-        now - run.last_present < std::chrono::nanoseconds(1'000'000'000 / rate))
-        return;
-    run.last_present = now;
-    run.video->present(run.frame);
-}
-
-clock_type::time_point grid_time(long polls)
-{
-    return run.grid_start + std::chrono::nanoseconds(polls * 1'000'000'000LL / run.fps);
-}
-
-// Waits until the poll is due, handling events meanwhile. Due times come from the grid, not
-// from the poll before, so rounding never adds up; a poll later than a whole period starts
-// a new grid instead of hurrying to catch up.
-void pace()
-{
-    if (run.fps == 0)
-        return;
-    auto now = clock_type::now();
-    if (run.grid_polls == 0 || now > grid_time(run.grid_polls + 1)) {
-        run.grid_start = now;
-        run.grid_polls = 0;
-    }
-    auto due = grid_time(run.grid_polls);
-    while ((now = clock_type::now()) < due) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - now);
-        if (left.count() >= 2)
-            pump_input(int(left.count() - 1));
-        else
-            std::this_thread::sleep_until(due);
-    }
-    run.grid_polls++;
-}
-
-void on_poll(bool from_kbhit)
-{
-    if (run.graphics) {
-        screen_capture(run.frame);
-        run.have_frame = true;
-        if (run.record_gif) {
-            std::string error;
-            if (!gif_add_frame(run.gif, run.frame, error)) {
-                // One message, not one a frame: the recording stops here.
-                fail(error);
-                gif_end(run.gif, error);
-                run.record_gif = false;
+    for (size_t i = 0; i < bytes.size(); i++) {
+        char c = bytes[i];
+        if (c == '\n' || c == '\r') {
+            console_at_line_start = true;
+        } else if (c == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+            size_t j = i + 2;
+            while (j < bytes.size() && static_cast<unsigned char>(bytes[j]) >= 0x20 &&
+                   static_cast<unsigned char>(bytes[j]) <= 0x3F)
+                j++;
+            // A cursor move: ESC [ row ; column H, the column 1 when left out.
+            if (j < bytes.size() && bytes[j] == 'H') {
+                std::string_view params = bytes.substr(i + 2, j - i - 2);
+                size_t semi = params.find(';');
+                std::string_view column =
+                    semi == std::string_view::npos ? "" : params.substr(semi + 1);
+                console_at_line_start = column.empty() || column == "1";
             }
-        } else if (!run.options.record.empty()) {
-            char name[32];
-            std::snprintf(name, sizeof name, "/%06ld.png", ++run.record_count);
-            std::string error;
-            if (!png_write(run.options.record + name, run.frame, error))
-                fail(error);
+            i = j;
+        } else if (static_cast<unsigned char>(c) >= 0x20) {
+            console_at_line_start = false;
         }
-        present(!from_kbhit);
-        if (from_kbhit)
-            pace();
-        // Timed as the poll returns, on the pacing grid, not after a present of varying cost.
-        show_rate(from_kbhit);
     }
-    pump_input(0);
 }
 
-void on_wait()
+// The program's console text: to the back end, or straight to standard output.
+void console_text(std::string_view bytes)
 {
-    pump_input(100);
+    note_line_start(bytes);
+    if (video && video->console_text) {
+        video->console_text(bytes);
+        return;
+    }
+    terminal_write(bytes);
 }
 
-const video_backend* choose_backend(const std::string& name)
+// Standard error and standard output showing in the same place (one terminal, one file).
+bool stderr_joins_stdout()
 {
-    if (name == "sdl") return &video_sdl;
-    if (name == "term") return &video_term;
-    if (name == "none") return &video_none;
+    struct stat out {}, err {};
+    return fstat(STDOUT_FILENO, &out) == 0 && fstat(STDERR_FILENO, &err) == 0 &&
+           out.st_dev == err.st_dev && out.st_ino == err.st_ino;
+}
+
+const host_backend* choose_backend(const std::string& name)
+{
+    if (!name.empty())
+        return host_backend_named(name);
     if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) return &video_sdl;
     if (isatty(STDOUT_FILENO)) return &video_term;
     return &video_none;
@@ -207,17 +106,21 @@ const video_backend* choose_backend(const std::string& name)
 
 // The chosen back end, started; one that was not asked for by name gives way to the next
 // choice when it cannot start (a DISPLAY that names no reachable server).
-const video_backend* start_backend(std::string& error)
+const host_backend* start_backend(const host_options& options, std::string& error)
 {
-    const video_backend* video = choose_backend(run.options.video);
-    if (video->start(run.options, error))
-        return video;
-    if (!run.options.video.empty() || video != &video_sdl)
+    const host_backend* chosen = choose_backend(options.video);
+    if (!chosen) {
+        error = "no back end named '" + options.video + "'";
         return nullptr;
-    video = isatty(STDOUT_FILENO) ? &video_term : &video_none;
-    fail(error + (video == &video_term ? "; the terminal shows the screen" : "; no view"));
+    }
+    if (chosen->start(options, error))
+        return chosen;
+    if (!options.video.empty() || chosen != &video_sdl)
+        return nullptr;
+    chosen = isatty(STDOUT_FILENO) ? &video_term : &video_none;
+    fail(error + (chosen == &video_term ? "; the terminal shows the screen" : "; no view"));
     error.clear();
-    return video->start(run.options, error) ? video : nullptr;
+    return chosen->start(options, error) ? chosen : nullptr;
 }
 
 std::string absolute(const std::string& path)
@@ -227,22 +130,31 @@ std::string absolute(const std::string& path)
 
 }  // namespace
 
-int host_run(const host_program& program, const host_options& options, int (*entry)())
+void host_notice(const std::string& line)
 {
-    run = run_state{};  // nothing is carried over from an earlier run in this process
-    run.program = &program;
-    run.options = options;
+    // A notice starts its own line, even after a prompt that is waiting for a key.
+    if (!console_at_line_start && stderr_joins_stdout())
+        std::fputc('\n', stderr);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    if (stderr_joins_stdout())
+        console_at_line_start = true;
+}
+
+int host_run(const host_program& program, const host_options& given, int (*entry)())
+{
+    program_running = &program;
+    console_at_line_start = true;
+    host_options options = given;
     // Paths name places as the user sees them, before --dir moves the current directory.
-    run.options.record = absolute(options.record);
-    run.options.screenshot = absolute(options.screenshot);
+    options.record = absolute(given.record);
+    options.screenshot = absolute(given.screenshot);
     std::error_code cwd_error;
-    run.options.launch_dir = std::filesystem::current_path(cwd_error).string();
-    run.record_gif = gif_path(run.options.record);
-    if (!run.options.record.empty() && !run.record_gif) {
+    options.launch_dir = std::filesystem::current_path(cwd_error).string();
+    if (!options.record.empty() && !gif_path(options.record)) {
         std::error_code ec;
-        std::filesystem::create_directories(run.options.record, ec);
+        std::filesystem::create_directories(options.record, ec);
         if (ec) {
-            fail("cannot make the folder " + options.record + ": " + ec.message());
+            fail("cannot make the folder " + given.record + ": " + ec.message());
             return 2;
         }
     }
@@ -252,16 +164,19 @@ int host_run(const host_program& program, const host_options& options, int (*ent
     }
 
     std::string error;
-    run.video = start_backend(error);
-    if (!run.video) {
+    terminal_start();
+    video = start_backend(options, error);
+    if (!video) {
+        terminal_stop();
         fail(error);
         return 2;
     }
-    run.video->set_title(program.name);
-    run.fps = options.fps >= 0 ? options.fps : run.video == &video_none ? 0 : 70;
-    run.grid_polls = 0;
-    if (run.record_gif && !gif_begin(run.gif, run.options.record, run.fps, error)) {
-        run.video->stop();
+    video->set_title(program.name);
+    int fps = options.fps >= 0 ? options.fps : video == &video_none ? 0 : 70;
+    if (!poll_start(program, *video, options, fps, error)) {
+        video->stop();
+        terminal_stop();
+        video = nullptr;
         fail(error);
         return 2;
     }
@@ -274,24 +189,27 @@ int host_run(const host_program& program, const host_options& options, int (*ent
         keyscript_parse(options.keys, steps, error);
         keyboard_use_script(steps);
     }
-    keyboard_on_poll = on_poll;
-    keyboard_wait = on_wait;
-    vga_on_mode_set = on_mode_set;
+    keyboard_on_poll = poll_on_poll;
+    keyboard_wait = poll_on_wait;
+    vga_on_mode_set = poll_on_mode_set;
 
     FILE* host_stdout = stdout;
+    auto* host_sink = console_sink;
+    console_sink = console_text;
     stdout = console_open(options.console);
     int status = entry();
     std::fclose(stdout);
     stdout = host_stdout;
 
-    if (run.graphics)
-        write_screenshot();
-    if (run.record_gif && !gif_end(run.gif, error))
-        fail(error);
+    // A recording or screenshot that could not be written ends the run with 3.
+    if (!poll_finish())
+        status = 3;
     vga_on_mode_set = nullptr;
     keyboard_on_poll = nullptr;
     keyboard_wait = nullptr;
-    run.video->stop();
-    stdin_keys_restore();
+    video->stop();
+    console_sink = host_sink;
+    video = nullptr;
+    terminal_stop();
     return status;
 }

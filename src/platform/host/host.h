@@ -41,5 +41,9 @@ int host_parse_options(int argc, char** argv, const host_program& program,
 void text_screen_follow();
 
 // Sets up the stand-in PC and the back end, runs `entry` and returns its result; 2 when the
-// chosen back end cannot start.
+// chosen back end cannot start, 3 when a recording or screenshot could not be written.
 int host_run(const host_program& program, const host_options& options, int (*entry)());
+
+// A line on standard error from the host (a screenshot's name, a failed write), started on
+// a line of its own when the program's text has left the cursor in the middle of one.
+void host_notice(const std::string& line);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/host/backend.h"
 #include "platform/host/host.h"
 #include "platform/keyboard.h"
 
@@ -99,8 +100,8 @@ int host_parse_options(int argc, char** argv, const host_program& program,
         switch (opt) {
         case o_dir: options.dir = value; break;
         case o_video:
-            if (value != "sdl" && value != "term" && value != "none")
-                return bad("--video takes sdl, term or none, not '" + value + "'");
+            if (!host_backend_named(value))
+                return bad("--video takes " + host_backend_names() + ", not '" + value + "'");
             options.video = value;
             break;
         case o_scale:

@@ -1,7 +1,6 @@
 // screen_image.cpp -- capturing the emulated screen and writing it as an indexed PNG
 #include "platform/host/screen_image.h"
 
-#include <fcntl.h>
 #include <png.h>
 #include <unistd.h>
 
@@ -9,15 +8,22 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/host/output_file.h"
 #include "platform/vga.h"
 
 void screen_capture(screen_image& image)
 {
     image.width = vga.mode.width;
     image.height = vga.mode.height;
-    image.mode = vga.mode.number;
     image.pixels.assign(vga.memory, vga.memory + size_t(image.width) * size_t(image.height));
     std::memcpy(image.palette, vga.dac, sizeof image.palette);
+}
+
+void screen_palette_rgb(const uint8_t (&dac)[256][3], uint32_t (&rgb)[256])
+{
+    for (int i = 0; i < 256; i++)
+        rgb[i] = uint32_t(dac_to_8bit(dac[i][0])) << 16 | uint32_t(dac_to_8bit(dac[i][1])) << 8 |
+                 dac_to_8bit(dac[i][2]);
 }
 
 void screen_pixel_aspect(const screen_image& image, int& x_parts, int& y_parts)
@@ -34,29 +40,43 @@ void screen_pixel_aspect(const screen_image& image, int& x_parts, int& y_parts)
     y_parts = y / a;
 }
 
-bool png_write(const std::string& path, const screen_image& image, std::string& error)
+namespace {
+
+void png_out(png_structp png, png_bytep data, png_size_t length)
 {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    auto* file = static_cast<output_file*>(png_get_io_ptr(png));
+    if (!output_write(*file, data, length))
+        png_error(png, "write failed");
+}
+
+void png_flush(png_structp) {}
+
+// Quiet: the caller says what failed, once.
+[[noreturn]] void png_quiet_error(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+void png_quiet_warning(png_structp, png_const_charp) {}
+
+// The PNG into a file that is open already; false when a write failed or libpng refused.
+bool png_encode(output_file& file, const screen_image& image)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_quiet_error,
+                                              png_quiet_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        error = "cannot encode " + path;
         return false;
     }
-    png_init_io(png, f);
+    png_set_write_fn(png, &file, png_out, png_flush);
     png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    uint32_t rgb[256];
+    screen_palette_rgb(image.palette, rgb);
     png_color plte[256];
     for (int i = 0; i < 256; i++)
-        plte[i] = {dac_to_8bit(image.palette[i][0]), dac_to_8bit(image.palette[i][1]),
-                   dac_to_8bit(image.palette[i][2])};
+        plte[i] = {uint8_t(rgb[i] >> 16), uint8_t(rgb[i] >> 8), uint8_t(rgb[i])};
     png_set_PLTE(png, info, plte, 256);
     // Pixels per unit go inversely with a pixel's size: a pixel 5 wide and 6 high is
     // stored as 6 per unit across and 5 down.
@@ -68,34 +88,58 @@ bool png_write(const std::string& path, const screen_image& image, std::string& 
         png_write_row(png, image.pixels.data() + size_t(y) * size_t(image.width));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    if (std::fclose(f) != 0) {
-        error = "cannot write " + path;
+    return true;
+}
+
+}  // namespace
+
+bool png_write(const std::string& path, const screen_image& image, std::string& error)
+{
+    output_file file;
+    if (!output_open(file, path, error))
+        return false;
+    if (!png_encode(file, image)) {
+        error = file.error ? output_error(file) : "cannot encode " + path;
+        output_abandon(file);
         return false;
     }
-    return true;
+    return output_commit(file, error);
 }
 
 bool png_write_numbered(const std::string& dir, const screen_image& image, std::string& path,
                         std::string& error)
 {
-    for (int n = 1; n <= 9999; n++) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/y3d-%04d.png", n);
-        path = dir + name;
-        // Creating the name claims it, even against another copy of the program.
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            error = "cannot write " + path + ": " + std::strerror(errno);
-            return false;
-        }
-        ::close(fd);
-        if (png_write(path, image, error))
-            return true;
-        ::unlink(path.c_str());
+    auto name = [&dir](int n) {
+        char base[32];
+        std::snprintf(base, sizeof base, "/y3d-%04d.png", n);
+        return dir + base;
+    };
+    int n = 1;
+    while (n <= 9999 && ::access(name(n).c_str(), F_OK) == 0)
+        n++;
+    output_file file;
+    if (n > 9999 || !output_open(file, name(n), error)) {
+        if (n > 9999)
+            error = "no free screenshot name left in " + dir;
         return false;
     }
+    if (!png_encode(file, image)) {
+        error = file.error ? output_error(file) : "cannot encode " + file.path;
+        output_abandon(file);
+        return false;
+    }
+    // Taking the name only if it is still free: another copy of the program may have
+    // taken it meanwhile.
+    for (; n <= 9999; n++) {
+        file.path = name(n);
+        if (output_commit(file, error, true)) {
+            path = file.path;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    output_abandon(file);
     error = "no free screenshot name left in " + dir;
     return false;
 }

@@ -7,7 +7,6 @@
 
 struct screen_image {
     int width = 0, height = 0;
-    uint8_t mode = 0;
     std::vector<uint8_t> pixels;  // palette indices, row by row
     uint8_t palette[256][3]{};    // 6-bit DAC values
 };
@@ -19,6 +18,9 @@ inline uint8_t dac_to_8bit(uint8_t v)
 {
     return uint8_t((v * 255 * 2 + 63) / 126);
 }
+// The DAC as 0xRRGGBB colours, the one conversion that every view and file uses, so that
+// the window, the terminal, the PNGs and the GIF show the same colours.
+void screen_palette_rgb(const uint8_t (&dac)[256][3], uint32_t (&rgb)[256]);
 // Pixel aspect (width : height) of a mode as a monitor shows it: 5:6 in 320 × 200.
 void screen_pixel_aspect(const screen_image& image, int& x_parts, int& y_parts);
 // An 8-bit indexed PNG with the DAC as PLTE and the pixel aspect in pHYs. False on error,

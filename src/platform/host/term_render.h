@@ -1,5 +1,5 @@
 // term_render.h -- the terminal view's own arithmetic: where the picture goes, its cells,
-// the bytes that bring the screen from one frame to the next, and the keys a terminal sends
+// the bytes that bring the screen from one frame to the next
 //
 // CONVENTIONS
 // - The picture is drawn with the upper half block U+2580: each character cell shows two
@@ -52,9 +52,3 @@ void term_draw(const std::vector<term_cell>* previous, const std::vector<term_ce
 // `cols` characters; control characters are left out, so that nothing the program prints
 // moves the cursor.
 std::vector<std::string> term_text_lines(const std::string& text, int rows, int cols);
-
-// Turns what the terminal sent into the codes that the DOS console delivers: extended keys
-// as 0 and the BIOS scan code, Enter 13, Backspace 8. An escape sequence cut short stays in
-// `pending` for the bytes that follow, unless `flush`: then an Esc on its own is the Esc key.
-// Sequences that stand for no key of the PC's keyboard are dropped.
-void term_decode_keys(std::string& pending, bool flush, std::vector<uint8_t>& keys);

@@ -2,7 +2,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/host/video.h"
+#include "platform/host/backend.h"
 
 namespace {
 
@@ -23,5 +23,16 @@ void stop() {}
 
 }  // namespace
 
-const video_backend video_none = {"none", start,        mode_set,  present, has_keyboard,
-                                  pump,   wait,         refresh_rate, set_title, stop};
+const host_backend video_none = {
+    .name = "none",
+    .start = start,
+    .mode_set = mode_set,
+    .present = present,
+    .console_text = nullptr,
+    .has_keyboard = has_keyboard,
+    .pump = pump,
+    .wait = wait,
+    .refresh_rate = refresh_rate,
+    .set_title = set_title,
+    .stop = stop,
+};

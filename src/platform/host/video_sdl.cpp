@@ -7,9 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/host/video.h"
+#include "platform/host/backend.h"
 #include "platform/host/window_icon.h"
 #include "platform/keyboard.h"
+#include "platform/scancodes.h"
 
 namespace {
 
@@ -181,11 +182,8 @@ void draw(const screen_image& image)
     }
     if (!sdl.texture)
         return;
-    Uint32 colours[256];
-    for (int i = 0; i < 256; i++)
-        colours[i] = 0xFF000000u | Uint32(dac_to_8bit(image.palette[i][0])) << 16 |
-                     Uint32(dac_to_8bit(image.palette[i][1])) << 8 |
-                     dac_to_8bit(image.palette[i][2]);
+    uint32_t colours[256];
+    screen_palette_rgb(image.palette, colours);
     void* pixels;
     int pitch;
     if (SDL_LockTexture(sdl.texture, nullptr, &pixels, &pitch) == 0) {
@@ -193,7 +191,7 @@ void draw(const screen_image& image)
             auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch);
             const uint8_t* src = image.pixels.data() + size_t(y) * size_t(image.width);
             for (int x = 0; x < image.width; x++)
-                row[x] = colours[src[x]];
+                row[x] = 0xFF000000u | colours[src[x]];
         }
         SDL_UnlockTexture(sdl.texture);
     }
@@ -219,21 +217,21 @@ bool has_keyboard()
 int scan_code(SDL_Keycode key)
 {
     switch (key) {
-    case SDLK_UP: return 72;
-    case SDLK_DOWN: return 80;
-    case SDLK_LEFT: return 75;
-    case SDLK_RIGHT: return 77;
-    case SDLK_HOME: return 71;
-    case SDLK_END: return 79;
-    case SDLK_PAGEUP: return 73;
-    case SDLK_PAGEDOWN: return 81;
-    case SDLK_INSERT: return 82;
-    case SDLK_DELETE: return 83;
-    case SDLK_F11: return 133;
-    case SDLK_F12: return 134;
+    case SDLK_UP: return scan_up;
+    case SDLK_DOWN: return scan_down;
+    case SDLK_LEFT: return scan_left;
+    case SDLK_RIGHT: return scan_right;
+    case SDLK_HOME: return scan_home;
+    case SDLK_END: return scan_end;
+    case SDLK_PAGEUP: return scan_pgup;
+    case SDLK_PAGEDOWN: return scan_pgdn;
+    case SDLK_INSERT: return scan_ins;
+    case SDLK_DELETE: return scan_del;
+    case SDLK_F11: return scan_f11;
+    case SDLK_F12: return scan_f12;
     default:
         if (key >= SDLK_F1 && key <= SDLK_F10)
-            return 59 + (key - SDLK_F1);
+            return scan_function(1 + (key - SDLK_F1));
         return -1;
     }
 }
@@ -254,10 +252,8 @@ void save_screenshot()
         return;
     const std::string& dir = sdl.options.launch_dir.empty() ? "." : sdl.options.launch_dir;
     std::string path, error;
-    if (png_write_numbered(dir, sdl.last, path, error))
-        std::fprintf(stderr, "screenshot: %s\n", path.c_str());
-    else
-        std::fprintf(stderr, "screenshot: %s\n", error.c_str());
+    bool saved = png_write_numbered(dir, sdl.last, path, error);
+    host_notice("screenshot: " + (saved ? path : error));
 }
 
 void key_down(const SDL_KeyboardEvent& e)
@@ -360,5 +356,16 @@ void stop()
 
 }  // namespace
 
-const video_backend video_sdl = {"sdl", start,        mode_set,  present, has_keyboard,
-                                 pump,  wait,         refresh_rate, set_title, stop};
+const host_backend video_sdl = {
+    .name = "sdl",
+    .start = start,
+    .mode_set = mode_set,
+    .present = present,
+    .console_text = nullptr,
+    .has_keyboard = has_keyboard,
+    .pump = pump,
+    .wait = wait,
+    .refresh_rate = refresh_rate,
+    .set_title = set_title,
+    .stop = stop,
+};

@@ -1,107 +1,21 @@
-// video_term.cpp -- the screen in the terminal: 24-bit colour half blocks on the alternate
-// screen, keys read raw, the terminal given back as it was however the program ends
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
+// video_term.cpp -- the back end that shows the screen in the terminal: 24-bit colour half
+// blocks on the alternate screen, the program's text beneath the picture
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/host/backend.h"
 #include "platform/host/term_render.h"
-#include "platform/host/video.h"
-#include "platform/keyboard.h"
+#include "platform/host/terminal.h"
 
 namespace {
 
-// What the signal handlers need, kept where they reach it without allocating or locking.
-volatile sig_atomic_t on_alt_screen = 0;
-volatile sig_atomic_t have_saved_mode = 0;
-termios saved_mode;              // the terminal's mode as we found it
-char repeat_text[1 << 16];       // console text shown beneath the picture, not yet repeated
-volatile sig_atomic_t repeat_length = 0;
-volatile sig_atomic_t resized = 0;
-int wake_pipe[2] = {-1, -1};     // SIGWINCH wakes a wait for keys through it
-
-constexpr int fatal_signals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                 SIGBUS,  SIGFPE,  SIGILL, SIGABRT};
-struct sigaction previous_fatal[std::size(fatal_signals)];
-bool installed_fatal[std::size(fatal_signals)];
-struct sigaction previous_winch;
-
-constexpr char enter_view[] = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
-constexpr char leave_view[] = "\x1b[0m\x1b[2J\x1b[?25h\x1b[?1049l";
-// A lone Esc is the Esc key when nothing follows it within this time; the bytes of one
-// escape sequence arrive together, even over a slow link.
-constexpr int escape_timeout_ms = 30;
-
-// write(2) only: safe in a signal handler.
-void write_all(const char* p, size_t n)
-{
-    while (n > 0) {
-        ssize_t k = ::write(STDOUT_FILENO, p, n);
-        if (k < 0 && errno == EINTR)
-            continue;
-        if (k <= 0)
-            return;
-        p += k;
-        n -= size_t(k);
-    }
-}
-
-// Main screen, cursor, colours and mode back as they were, and the text that was shown
-// beneath the picture written there. Async-signal-safe.
-void restore_terminal()
-{
-    if (on_alt_screen) {
-        on_alt_screen = 0;
-        write_all(leave_view, sizeof leave_view - 1);
-    }
-    if (repeat_length > 0) {
-        size_t n = size_t(repeat_length);
-        repeat_length = 0;
-        write_all(repeat_text, n);
-    }
-    if (have_saved_mode)
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
-}
-
-void on_fatal_signal(int sig)
-{
-    int saved_errno = errno;
-    restore_terminal();
-    // The signal's earlier action (the default: end the process) takes it from here.
-    for (size_t i = 0; i < std::size(fatal_signals); i++)
-        if (fatal_signals[i] == sig)
-            sigaction(sig, &previous_fatal[i], nullptr);
-    errno = saved_errno;
-    raise(sig);
-}
-
-void on_winch(int)
-{
-    int saved_errno = errno;
-    resized = 1;
-    if (wake_pipe[1] >= 0) {
-        ssize_t ignored = ::write(wake_pipe[1], "w", 1);
-        (void)ignored;
-    }
-    errno = saved_errno;
-}
-
 struct term_state {
     host_options options;
-    bool started = false;
     bool open = false;
-    bool input_ended = false;
-    termios at_open{};          // the mode when the view opened, given back when it closes
     int cols = 80, rows = 24;
     double cell_aspect = 1.0;
     term_fit fit;
@@ -110,17 +24,9 @@ struct term_state {
     screen_image last;
     bool have_last = false;
     std::string console;        // the program's text while the view is open
-    std::string key_bytes;      // an escape sequence cut short
-    void (*outer_sink)(std::string_view) = nullptr;
     std::string repeat;         // shown beneath the picture, for the main screen
-    void (*repeat_outer)(std::string_view) = nullptr;
 };
 term_state term;
-
-void write_out(const std::string& s)
-{
-    write_all(s.data(), s.size());
-}
 
 void query_size()
 {
@@ -153,8 +59,7 @@ void append_text_area(std::string& out)
 
 void redraw(const screen_image& image)
 {
-    if (resized) {
-        resized = 0;
+    if (terminal_take_redraw()) {
         query_size();
         term.drawn = false;
     }
@@ -176,20 +81,7 @@ void redraw(const screen_image& image)
     }
     term.cells.swap(next);
     term.drawn = true;
-    write_out(out);
-}
-
-// Console text while the picture is shown goes beneath it, and is kept for the main screen.
-void view_sink(std::string_view bytes)
-{
-    term.console.append(bytes);
-    size_t have = size_t(repeat_length);
-    size_t n = std::min(bytes.size(), sizeof repeat_text - have);
-    std::memcpy(repeat_text + have, bytes.data(), n);
-    repeat_length = sig_atomic_t(have + n);
-    std::string out;
-    append_text_area(out);
-    write_out(out);
+    terminal_write(out);
 }
 
 // True when `bytes` are escape sequences only (a clear, a cursor move): no text.
@@ -212,108 +104,44 @@ bool control_only(std::string_view bytes)
 
 void flush_repeat()
 {
-    if (!term.repeat_outer)
+    if (term.repeat.empty())
         return;
-    console_sink = term.repeat_outer;
-    term.repeat_outer = nullptr;
     std::string text;
     text.swap(term.repeat);
-    repeat_length = 0;
-    console_sink(text);
+    terminal_drop_text();
+    terminal_write(text);
 }
 
-// After the view closes, the text that was beneath the picture comes back on the main
-// screen just before the next text, after whatever clears the screen for text mode.
-void repeat_sink(std::string_view bytes)
+// The program's text. While the picture is shown it goes beneath it, and is kept for the
+// main screen: after the view closes, it comes back there just before the next text, after
+// whatever clears the screen for text mode.
+void console_text(std::string_view bytes)
 {
-    if (control_only(bytes)) {
-        term.repeat_outer(bytes);
+    if (term.open) {
+        term.console.append(bytes);
+        terminal_keep_text(bytes);
+        std::string out;
+        append_text_area(out);
+        terminal_write(out);
         return;
     }
-    flush_repeat();
-    console_sink(bytes);
-}
-
-void push_keys(bool flush)
-{
-    std::vector<uint8_t> keys;
-    term_decode_keys(term.key_bytes, flush, keys);
-    for (uint8_t k : keys)
-        keyboard_push(k);
-}
-
-// Reads what the terminal has sent, waiting up to `timeout_ms` for the first byte.
-bool read_input(int timeout_ms)
-{
-    pollfd fds[2] = {{term.input_ended ? -1 : STDIN_FILENO, POLLIN, 0},
-                     {wake_pipe[0], POLLIN, 0}};
-    if (poll(fds, 2, timeout_ms) <= 0)
-        return false;
-    if (fds[1].revents & POLLIN) {
-        char drain[64];
-        while (::read(wake_pipe[0], drain, sizeof drain) > 0) {
-        }
-    }
-    if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
-        return false;
-    char buf[256];
-    ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-    if (n <= 0) {
-        if (n < 0 && errno == EINTR)
-            return false;
-        term.input_ended = true;
-        keyboard_end_input();
-        return false;
-    }
-    term.key_bytes.append(buf, size_t(n));
-    return true;
-}
-
-void handle_input(int timeout_ms)
-{
-    read_input(timeout_ms);
-    push_keys(false);
-    // An Esc, or a sequence cut short: the rest comes at once, or it was the Esc key.
-    for (int tries = 0; !term.key_bytes.empty() && tries < 4; tries++) {
-        if (!read_input(escape_timeout_ms))
-            break;
-        push_keys(false);
-    }
-    if (!term.key_bytes.empty())
-        push_keys(true);
-    if (resized && term.open && term.have_last)
-        redraw(term.last);
+    if (!control_only(bytes))
+        flush_repeat();
+    terminal_write(bytes);
 }
 
 void open_view()
 {
     if (term.open)
         return;
-    if (term.repeat_outer)
-        flush_repeat();
-    if (have_saved_mode && tcgetattr(STDIN_FILENO, &term.at_open) == 0) {
-        termios raw = term.at_open;
-        // No echo, no line editing, every key as it comes; Ctrl+C still interrupts (the
-        // handler gives the terminal back), while Ctrl+Z, which would leave the terminal
-        // to the shell in this state, is off.
-        raw.c_iflag &= tcflag_t(~(IXON | ICRNL | INLCR | IGNCR | ISTRIP));
-        raw.c_lflag &= tcflag_t(~(ICANON | ECHO | IEXTEN));
-        raw.c_lflag |= ISIG;
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        raw.c_cc[VSUSP] = _POSIX_VDISABLE;
-        tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    }
+    flush_repeat();
+    terminal_raw();
     query_size();
-    resized = 0;
+    terminal_take_redraw();
     term.console.clear();
-    repeat_length = 0;
     term.drawn = false;
     term.fit = term_fit{};
-    on_alt_screen = 1;
-    write_all(enter_view, sizeof enter_view - 1);
-    term.outer_sink = console_sink;
-    console_sink = view_sink;
+    terminal_enter_screen();
     term.open = true;
 }
 
@@ -321,26 +149,12 @@ void close_view()
 {
     if (!term.open)
         return;
-    push_keys(true);
-    console_sink = term.outer_sink;
-    on_alt_screen = 0;
-    write_all(leave_view, sizeof leave_view - 1);
-    if (have_saved_mode)
-        tcsetattr(STDIN_FILENO, TCSANOW, &term.at_open);
+    terminal_leave_screen();
     term.open = false;
     term.drawn = false;
     term.have_last = false;
-    if (!term.console.empty()) {
-        term.repeat.swap(term.console);
-        term.console.clear();
-        term.repeat_outer = console_sink;
-        console_sink = repeat_sink;
-    }
-}
-
-void restore_at_exit()
-{
-    restore_terminal();
+    term.repeat.swap(term.console);
+    term.console.clear();
 }
 
 bool start(const host_options& options, std::string& error)
@@ -351,33 +165,6 @@ bool start(const host_options& options, std::string& error)
     }
     term = term_state{};
     term.options = options;
-    have_saved_mode = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_mode) == 0;
-    if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        error = std::string("cannot set up the terminal: ") + std::strerror(errno);
-        return false;
-    }
-    struct sigaction sa {};
-    sa.sa_handler = on_fatal_signal;
-    sigemptyset(&sa.sa_mask);
-    for (size_t i = 0; i < std::size(fatal_signals); i++) {
-        struct sigaction old {};
-        sigaction(fatal_signals[i], nullptr, &old);
-        // A signal that the user's shell has us ignore (nohup) stays ignored.
-        installed_fatal[i] = old.sa_handler != SIG_IGN;
-        if (installed_fatal[i])
-            sigaction(fatal_signals[i], &sa, &previous_fatal[i]);
-    }
-    struct sigaction winch {};
-    winch.sa_handler = on_winch;
-    winch.sa_flags = SA_RESTART;
-    sigemptyset(&winch.sa_mask);
-    sigaction(SIGWINCH, &winch, &previous_winch);
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        std::atexit(restore_at_exit);
-    }
-    term.started = true;
     return true;
 }
 
@@ -397,23 +184,26 @@ void present(const screen_image& image)
         redraw(image);
 }
 
+// The keys come from the terminal's owner, as in every back end without a keyboard.
 bool has_keyboard()
 {
-    return term.open;
+    return false;
 }
 
+// A resize or a resume: the picture again, whole.
 void pump()
 {
-    if (term.open)
-        handle_input(0);
+    if (term.open && term.have_last && terminal_take_redraw()) {
+        query_size();
+        term.drawn = false;
+        redraw(term.last);
+    }
 }
 
 void wait(int timeout_ms)
 {
-    if (term.open)
-        handle_input(timeout_ms);
-    else if (timeout_ms > 0)
-        poll(nullptr, 0, timeout_ms);
+    terminal_sleep(timeout_ms);
+    pump();
 }
 
 // Every frame is text that the terminal has to parse, perhaps at the far end of a slow
@@ -428,20 +218,22 @@ void set_title(const std::string&) {}
 
 void stop()
 {
-    if (!term.started)
-        return;
     close_view();
     flush_repeat();
-    restore_terminal();
-    for (size_t i = 0; i < std::size(fatal_signals); i++)
-        if (installed_fatal[i])
-            sigaction(fatal_signals[i], &previous_fatal[i], nullptr);
-    sigaction(SIGWINCH, &previous_winch, nullptr);
-    have_saved_mode = 0;
-    term.started = false;
 }
 
 }  // namespace
 
-const video_backend video_term = {"term", start,        mode_set,  present, has_keyboard,
-                                  pump,   wait,         refresh_rate, set_title, stop};
+const host_backend video_term = {
+    .name = "term",
+    .start = start,
+    .mode_set = mode_set,
+    .present = present,
+    .console_text = console_text,
+    .has_keyboard = has_keyboard,
+    .pump = pump,
+    .wait = wait,
+    .refresh_rate = refresh_rate,
+    .set_title = set_title,
+    .stop = stop,
+};

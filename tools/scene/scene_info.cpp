@@ -1,0 +1,318 @@
+// scene_info.cpp -- check_scene and the two forms of the report
+#include "scene_info.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "view_check.h"
+
+namespace y3d::scene {
+namespace {
+
+// Beyond this the eye, which travels from -1000 to 100, can never see the object whole.
+constexpr double huge_coordinate = 1000;
+// Palette entries named one by one before the rest are counted.
+constexpr int palette_findings_shown = 8;
+
+std::string num(std::size_t n)
+{
+    std::string s = std::to_string(n);
+    for (int i = int(s.size()) - 3; i > 0; i -= 3)
+        s.insert(std::size_t(i), ",");
+    return s;
+}
+
+std::string fmt(float v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", double(v));
+    return buf;
+}
+
+std::string name_of(const scene_data& s)
+{
+    std::string name;
+    for (char c : s.nome) {
+        if (c == '\0')
+            break;
+        name += c;
+    }
+    return name;
+}
+
+void check_range(std::vector<finding>& out, int face_no, const char* field, int v, int lo,
+                 int hi, const char* what)
+{
+    if (v >= lo && v <= hi)
+        return;
+    out.push_back({"face " + std::to_string(face_no), field,
+                   std::string(field) + " = " + std::to_string(v) + " is outside " +
+                       std::to_string(lo) + ".." + std::to_string(hi) + " (" + what + ")"});
+}
+
+std::string json_string(const std::string& s)
+{
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20 || c >= 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += char(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string json_float(float v)
+{
+    if (!std::isfinite(v))
+        return "null";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", double(v));
+    return buf;
+}
+
+bool shows_as_intended(const std::vector<finding>& findings)
+{
+    for (const finding& f : findings)
+        if (!f.harmless)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+std::vector<finding> check_scene(const std::vector<std::uint8_t>& bytes, const scene_data& s)
+{
+    std::vector<finding> out;
+    if (bytes.size() < 2 || bytes[0] != 0x66 || bytes[1] != 0x26) {
+        const int mark = bytes.size() >= 2 ? bytes[0] | bytes[1] << 8 : -1;
+        char got[16];
+        std::snprintf(got, sizeof got, "0x%04x", unsigned(mark));
+        std::string m =
+            bytes.size() < 2 ? "the file is too short to hold the mark 0x2666"
+            : mark == 0x6626
+                ? "mark 0x6626 is 0x2666 with its bytes swapped (written big-endian)"
+                : std::string("mark ") + got + " is not 0x2666";
+        out.push_back({"conf", "conf", m + "; the demonstration refuses the file"});
+    }
+    if (bytes.size() < scene_file_size)
+        out.push_back({"file", "",
+                       num(bytes.size()) + " bytes, a scene file has " + num(scene_file_size) +
+                           "; the demonstration refuses the file"});
+    else if (bytes.size() > scene_file_size)
+        out.push_back({"file", "",
+                       num(bytes.size() - scene_file_size) + " bytes past offset " +
+                           num(scene_file_size) + ", which the demonstration ignores",
+                       true});
+
+    int bad_entries = 0;
+    for (int i = 0; i < 256; i++) {
+        const rgb& c = s.paleta[std::size_t(i)];
+        const std::array<std::pair<const char*, int>, 3> parts = {
+            {{"red", c.r}, {"green", c.g}, {"blue", c.b}}};
+        for (auto [part, v] : parts) {
+            if (v <= 63)
+                continue;
+            if (++bad_entries <= palette_findings_shown)
+                out.push_back({"palette " + std::to_string(i), part,
+                               std::string(part) + " = " + std::to_string(v) +
+                                   " is above 63 (the DAC keeps 6 bits: it shows " +
+                                   std::to_string(v & 63) + ")"});
+        }
+    }
+    if (bad_entries > palette_findings_shown)
+        out.push_back({"palette", "",
+                       std::to_string(bad_entries - palette_findings_shown) +
+                           " more palette values above 63"});
+
+    for (int k = 0; k < face_count; k++) {
+        const face& f = s.face_list[std::size_t(k)];
+        const int n = k + 1;
+        const char* corner = "a vertex number: the face is not drawn";
+        check_range(out, n, "p1", f.p1, 1, vertex_count, corner);
+        check_range(out, n, "p2", f.p2, 1, vertex_count, corner);
+        check_range(out, n, "p3", f.p3, 1, vertex_count, corner);
+        const char* texel = "a texel coordinate: the face shows texels of other textures";
+        check_range(out, n, "tx1", f.tx1, 0, 63, texel);
+        check_range(out, n, "ty1", f.ty1, 0, 63, texel);
+        check_range(out, n, "tx2", f.tx2, 0, 63, texel);
+        check_range(out, n, "ty2", f.ty2, 0, 63, texel);
+        check_range(out, n, "tx3", f.tx3, 0, 63, texel);
+        check_range(out, n, "ty3", f.ty3, 0, 63, texel);
+        check_range(out, n, "txn", f.txn, 1, tex_count,
+                    "a texture number: the face wears texels of other textures");
+    }
+
+    bool coordinates_usable = true;
+    for (int k = 0; k < vertex_count; k++) {
+        const vertex& v = s.vertex_list[std::size_t(k)];
+        const std::array<std::pair<const char*, float>, 3> parts = {
+            {{"x", v.x}, {"y", v.y}, {"z", v.z}}};
+        for (auto [axis, c] : parts) {
+            std::string why;
+            if (!std::isfinite(c))
+                why = std::string(axis) + " = " + fmt(c) + " is not a finite number";
+            else if (std::fabs(c) > huge_coordinate)
+                why = std::string(axis) + " = " + fmt(c) +
+                      " is huge: beyond 1000 the eye never sees the object whole";
+            if (!why.empty()) {
+                out.push_back({"vertex " + std::to_string(k + 1), axis, why});
+                coordinates_usable = false;
+            }
+        }
+    }
+    if (coordinates_usable) {
+        if (const auto escape = leaves_block(s.vertex_list)) {
+            char where[160];
+            if (escape->projected)
+                std::snprintf(where, sizeof where, "lands at (%d, %d)", escape->px, escape->py);
+            else
+                std::snprintf(where, sizeof where, "reaches the eye");
+            out.push_back(
+                {"object", "",
+                 "reaches outside the central block that each frame restores (x 40..119, "
+                 "y 20..79) at the start distance: vertex " +
+                     std::to_string(escape->vertex) + " " + where + " at angles " +
+                     std::to_string(escape->ax) + ", " + std::to_string(escape->ay) + ", " +
+                     std::to_string(escape->az) + ", and leaves trails"});
+        }
+    }
+    return out;
+}
+
+void print_info(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                const scene_data& s, const std::vector<finding>& findings, std::ostream& out)
+{
+    out << name << ": " << num(bytes.size()) << " bytes\n";
+    char mark[8];
+    std::snprintf(mark, sizeof mark, "0x%04x", unsigned(std::uint16_t(s.conf)));
+    out << "header: conf " << mark << " flags " << s.flags << " versao " << s.versao
+        << " texttype " << s.texttype << "\n"
+        << "        tex_start " << s.tex_start << " obj_start " << s.obj_start << " lvl_start "
+        << s.lvl_start << "\n"
+        << "        texts " << s.texts << " objs " << s.objs << " levels " << s.levels
+        << " players " << s.players << "\n";
+    out << "level: \"" << name_of(s) << "\" objs " << s.level_objs << " flags " << s.level_flags
+        << " lights " << s.lights << "\n"
+        << "       inipos (" << s.inipos.x << ", " << s.inipos.y << ", " << s.inipos.z
+        << ") inidir (" << s.inidir[0] << ", " << s.inidir[1] << ", " << s.inidir[2] << ")\n";
+
+    out << "palette (red green blue, 0..63; eight entries a line):\n";
+    for (int i = 0; i < 256; i += 8) {
+        char line[128];
+        int n = std::snprintf(line, sizeof line, "  %3d:", i);
+        for (int j = i; j < i + 8; j++) {
+            const rgb& c = s.paleta[std::size_t(j)];
+            n += std::snprintf(line + n, sizeof line - std::size_t(n), "  %2d %2d %2d", c.r,
+                               c.g, c.b);
+        }
+        out << line << "\n";
+    }
+
+    out << "textures (lowest..highest index, colours used):\n";
+    for (int k = 0; k < tex_count; k++) {
+        const texture& t = s.textures[std::size_t(k)];
+        const std::set<std::uint8_t> used(t.begin(), t.end());
+        out << "  " << k + 1 << ": " << +*used.begin() << ".." << +*used.rbegin() << ", "
+            << used.size() << " colours\n";
+    }
+
+    out << "object: verts " << s.verts << " faces " << s.faces << " flags " << s.object_flags
+        << " max_raio " << s.max_raio << " mid_raio " << s.mid_raio << "\n";
+    out << "faces (p1 p2 p3 | texel coordinates | txn):\n";
+    for (int k = 0; k < face_count; k++) {
+        const face& f = s.face_list[std::size_t(k)];
+        char line[160];
+        std::snprintf(line, sizeof line, "  %2d: %d %d %d | (%d,%d) (%d,%d) (%d,%d) | %d",
+                      k + 1, f.p1, f.p2, f.p3, f.tx1, f.ty1, f.tx2, f.ty2, f.tx3, f.ty3, f.txn);
+        out << line;
+        if (f.cor || f.midz || f.culled)
+            out << "  cor " << f.cor << " midz " << f.midz << " culled " << f.culled;
+        out << "\n";
+    }
+    out << "vertices (x y z):\n";
+    for (int k = 0; k < vertex_count; k++) {
+        const vertex& v = s.vertex_list[std::size_t(k)];
+        out << "  " << k + 1 << ": " << v.x << " " << v.y << " " << v.z << "\n";
+    }
+
+    for (const finding& f : findings)
+        out << (f.harmless ? "note: " : "warning: ") << f.where
+            << (f.where == f.field ? "" : (f.field.empty() ? "" : " " + f.field)) << ": "
+            << f.message << "\n";
+    out << (shows_as_intended(findings)
+                ? "The demonstration shows this scene as intended.\n"
+                : "The demonstration would not show this scene as intended.\n");
+}
+
+void print_info_json(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                     const scene_data& s, const std::vector<finding>& findings,
+                     std::ostream& out)
+{
+    out << "{\n  \"file\": " << json_string(name) << ",\n  \"size\": " << bytes.size()
+        << ",\n  \"ok\": " << (shows_as_intended(findings) ? "true" : "false") << ",\n";
+    out << "  \"header\": {\"conf\": " << std::uint16_t(s.conf) << ", \"flags\": " << s.flags
+        << ", \"versao\": " << s.versao << ", \"texttype\": " << s.texttype
+        << ", \"tex_start\": " << s.tex_start << ", \"obj_start\": " << s.obj_start
+        << ", \"lvl_start\": " << s.lvl_start << ", \"texts\": " << s.texts
+        << ", \"objs\": " << s.objs << ", \"levels\": " << s.levels
+        << ", \"players\": " << s.players << "},\n";
+    out << "  \"level\": {\"nome\": " << json_string(name_of(s))
+        << ", \"objs\": " << s.level_objs << ", \"flags\": " << s.level_flags
+        << ", \"lights\": " << s.lights << ", \"inipos\": [" << json_float(s.inipos.x) << ", "
+        << json_float(s.inipos.y) << ", " << json_float(s.inipos.z) << "], \"inidir\": ["
+        << s.inidir[0] << ", " << s.inidir[1] << ", " << s.inidir[2] << "],\n    \"paleta\": [";
+    for (int i = 0; i < 256; i++) {
+        const rgb& c = s.paleta[std::size_t(i)];
+        out << (i ? (i % 8 ? ", " : ",\n      ") : "") << "[" << +c.r << ", " << +c.g << ", "
+            << +c.b << "]";
+    }
+    out << "]},\n";
+    out << "  \"textures\": [";
+    for (int k = 0; k < tex_count; k++) {
+        const texture& t = s.textures[std::size_t(k)];
+        const std::set<std::uint8_t> used(t.begin(), t.end());
+        out << (k ? ", " : "") << "{\"number\": " << k + 1 << ", \"lowest\": " << +*used.begin()
+            << ", \"highest\": " << +*used.rbegin() << ", \"colours\": " << used.size() << "}";
+    }
+    out << "],\n";
+    out << "  \"object\": {\"verts\": " << s.verts << ", \"faces\": " << s.faces
+        << ", \"flags\": " << s.object_flags << ", \"max_raio\": " << json_float(s.max_raio)
+        << ", \"mid_raio\": " << json_float(s.mid_raio) << "},\n";
+    out << "  \"faces\": [";
+    for (int k = 0; k < face_count; k++) {
+        const face& f = s.face_list[std::size_t(k)];
+        out << (k ? ",\n    " : "\n    ") << "{\"number\": " << k + 1 << ", \"cor\": " << f.cor
+            << ", \"p1\": " << f.p1 << ", \"p2\": " << f.p2 << ", \"p3\": " << f.p3
+            << ", \"tx1\": " << f.tx1 << ", \"ty1\": " << f.ty1 << ", \"tx2\": " << f.tx2
+            << ", \"ty2\": " << f.ty2 << ", \"tx3\": " << f.tx3 << ", \"ty3\": " << f.ty3
+            << ", \"txn\": " << f.txn << ", \"midz\": " << f.midz
+            << ", \"culled\": " << f.culled << "}";
+    }
+    out << "],\n  \"vertices\": [";
+    for (int k = 0; k < vertex_count; k++) {
+        const vertex& v = s.vertex_list[std::size_t(k)];
+        out << (k ? ",\n    " : "\n    ") << "{\"number\": " << k + 1
+            << ", \"x\": " << json_float(v.x) << ", \"y\": " << json_float(v.y)
+            << ", \"z\": " << json_float(v.z) << "}";
+    }
+    out << "],\n  \"warnings\": [";
+    for (std::size_t i = 0; i < findings.size(); i++) {
+        const finding& f = findings[i];
+        out << (i ? ",\n    " : "\n    ") << "{\"where\": " << json_string(f.where)
+            << ", \"field\": " << json_string(f.field)
+            << ", \"message\": " << json_string(f.message)
+            << ", \"harmless\": " << (f.harmless ? "true" : "false") << "}";
+    }
+    out << "]\n}\n";
+}
+
+}  // namespace y3d::scene

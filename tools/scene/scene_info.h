@@ -1,0 +1,30 @@
+// scene_info.h -- `y3d-scene info`: the fields of a scene file, and what would keep the
+// demonstration from showing it as intended
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "scene_data.h"
+
+namespace y3d::scene {
+
+struct finding {
+    std::string where;  // "file", "conf", "face 3", "vertex 2", "palette 17", "object"
+    std::string field;  // the field named, or ""
+    std::string message;
+    bool harmless = false;  // the demonstration shows the scene as intended all the same
+};
+
+std::vector<finding> check_scene(const std::vector<std::uint8_t>& bytes, const scene_data& s);
+
+// The report as text or as JSON; `name` is the file as the user gave it.
+void print_info(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                const scene_data& s, const std::vector<finding>& findings, std::ostream& out);
+void print_info_json(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                     const scene_data& s, const std::vector<finding>& findings,
+                     std::ostream& out);
+
+}  // namespace y3d::scene

@@ -1,0 +1,30 @@
+// view_check.h -- whether the object stays inside the central block of the viewport that
+// every frame puts back (x 40..119, y 20..79), at the start distance, for every rotation
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "scene_data.h"
+
+namespace y3d::scene {
+
+inline constexpr float start_eye_z = -240.0f;
+
+struct view_escape {
+    int vertex;      // 1..8
+    int ax, ay, az;  // the angles of the frame
+    bool projected;  // false: at or behind the eye, or beyond 16 bits
+    int px, py;      // where it lands, when projected
+};
+
+// The first rotation (ax, then ay, then az from 0 up) at which a vertex lands outside the
+// block, or none. Uses the demonstration's own transform; a bound on the rotated vertices
+// settles most objects without trying each of the 360³ rotations.
+std::optional<view_escape> leaves_block(const std::array<vertex, vertex_count>& vertices);
+
+// The bound alone: the largest distance from the block's centre, as a fraction of the way
+// to its edge, that any rotation can give. Below 1 the object stays inside.
+double block_reach(const std::array<vertex, vertex_count>& vertices);
+
+}  // namespace y3d::scene
