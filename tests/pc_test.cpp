@@ -102,10 +102,13 @@ TEST_F(Pc, DacIndexesAdvanceEveryThirdComponentAndWrap)
     for (uint8_t v : written)
         outp(0x3C9, v);
     EXPECT_EQ(inp(0x3C8), 1) << "three entries on from 254, past 255";
-    EXPECT_EQ(std::vector<uint8_t>(vga.dac[254], vga.dac[254] + 3), (std::vector<uint8_t>{1, 2, 3}));
-    EXPECT_EQ(std::vector<uint8_t>(vga.dac[255], vga.dac[255] + 3), (std::vector<uint8_t>{4, 5, 6}))
+    EXPECT_EQ(std::vector<uint8_t>(vga.dac[254], vga.dac[254] + 3),
+              (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(std::vector<uint8_t>(vga.dac[255], vga.dac[255] + 3),
+              (std::vector<uint8_t>{4, 5, 6}))
         << "only the low 6 bits are kept";
-    EXPECT_EQ(std::vector<uint8_t>(vga.dac[0], vga.dac[0] + 3), (std::vector<uint8_t>{7, 8, 9}));
+    EXPECT_EQ(std::vector<uint8_t>(vga.dac[0], vga.dac[0] + 3),
+              (std::vector<uint8_t>{7, 8, 9}));
 
     outp(0x3C7, 254);
     for (uint8_t v : {1, 2, 3, 4, 5, 6, 7, 8, 9})
@@ -138,7 +141,10 @@ TEST_F(Pc, BankedWindowFollowsTheThreeBankRegisters)
 {
     set_extended_mode(0x69);
     outpw(0x3C4, 0xEA06);
-    struct { uint8_t f9, misc_bit5, f6; uint32_t bank; } cases[] = {
+    struct {
+        uint8_t f9, misc_bit5, f6;
+        uint32_t bank;
+    } cases[] = {
         {0x00, 0, 0x00, 0}, {0x01, 0, 0x00, 1}, {0xFE, 0, 0x00, 0}, {0x00, 1, 0x00, 2},
         {0x00, 0, 0x04, 4}, {0x00, 0, 0x08, 8}, {0x00, 0, 0xF3, 0}, {0x01, 1, 0x0F, 15},
     };
@@ -147,7 +153,8 @@ TEST_F(Pc, BankedWindowFollowsTheThreeBankRegisters)
         outpw(0x3C4, uint16_t(c.f9 << 8 | 0xF9));
         outpw(0x3C4, uint16_t(c.f6 << 8 | 0xF6));
         outp(0x3C2, uint8_t((misc & ~0x20) | c.misc_bit5 << 5));
-        EXPECT_EQ(vga_bank(), c.bank) << int(c.f9) << " " << int(c.misc_bit5) << " " << int(c.f6);
+        EXPECT_EQ(vga_bank(), c.bank)
+            << int(c.f9) << " " << int(c.misc_bit5) << " " << int(c.f6);
         uint32_t at = c.bank << 16 | 0x1234;
         pokeb(pc_vga_segment, 0x1234, uint8_t(c.bank + 1));
         EXPECT_EQ(vga.memory[at], c.bank + 1);

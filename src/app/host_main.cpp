@@ -33,7 +33,8 @@ int main(int argc, char** argv)
         "Spins a textured cube over a background, as the DOS demonstration did.\n"
         "Reads teste.y3d and fundo.bmp in the current folder, or in --dir DIR. Without\n"
         "--dir, when the current folder has no teste.y3d, it reads those installed with\n"
-        "it, in " + installed.string() + ".";
+        "it, in " +
+        installed.string() + ".";
     const host_program program = {
         "y3d-demo", "[OPTION]...", about.c_str(),
         "Keys in the demonstration: + and - move the eye, a/d, w/x and q/s change the spin\n"

@@ -92,8 +92,10 @@ int main(int argc, char** argv)
     const olho_H eye{0.0f, 0.0f, -800.0f};
     int16_t scale = 1;
     for (int16_t s = 1; s <= 40; s++) {
-        transform(vertex, turn_x, turn_y, turn_z, eye, int16_t(16 * s), 80, int16_t(10 * s), 50);
-        bool all = std::all_of(projected + 1, projected + vertex_count + 1, [](bool p) { return p; });
+        transform(vertex, turn_x, turn_y, turn_z, eye, int16_t(16 * s), 80, int16_t(10 * s),
+                  50);
+        bool all = std::all_of(projected + 1, projected + vertex_count + 1,
+                               [](bool p) { return p; });
         if (!all || !fits(corners()))
             break;
         scale = s;
@@ -136,7 +138,8 @@ int main(int argc, char** argv)
     std::ofstream cpp(cpp_path);
     cpp << "// Made by y3d-icon from the default scene: the window's icon, RGBA, row by row.\n"
            "#include \"platform/host/window_icon.h\"\n\n"
-           "const uint8_t host_window_icon[host_window_icon_size * host_window_icon_size * 4] = {";
+           "const uint8_t host_window_icon[host_window_icon_size * host_window_icon_size * 4] "
+           "= {";
     for (size_t i = 0; i < rgba.size(); i++)
         cpp << (i % 16 ? " " : "\n    ") << int(rgba[i]) << ",";
     cpp << "\n};\n";
