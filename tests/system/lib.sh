@@ -11,6 +11,13 @@ wait_for() {
     done
 }
 
+# release_keys KEY...: a key pressed into a window that closed meanwhile can stay down (the
+# sender dies on the window's error between press and release) and repeat into the next
+# program's window; let it go before starting one.
+release_keys() {
+    xdotool keyup "$@" >/dev/null 2>&1 || true
+}
+
 # own_display WORK: starts an X server for this test alone and exports its DISPLAY; the
 # server picks a free display number itself (-displayfd), so tests running side by side
 # never race for one. Its pid is left in $display_pid for the caller's clean-up.

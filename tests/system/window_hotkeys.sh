@@ -125,6 +125,7 @@ done
 status=0
 wait "$demo_pid" || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status"
+release_keys Escape
 grep -q "Obrigado por assistir!" "$work/out.txt" || fail "no credits"
 
 # The probe's frame loop: the measured rate in the title; the hotkeys and a letter.

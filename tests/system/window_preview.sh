@@ -63,6 +63,7 @@ while kill -0 $pid 2>/dev/null; do
     sleep 0.2
 done
 wait $pid && status=0 || status=$?
+release_keys Escape
 [ $status -eq 0 ] || { echo "exit status $status"; cat "$work/err"; exit 1; }
 grep -q "Obrigado por assistir!" "$work/out" || { echo "no credits"; exit 1; }
 echo "window shows the recorded frame"
