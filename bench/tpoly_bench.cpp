@@ -1,56 +1,29 @@
-// tpoly_bench.cpp -- Tpoly over the triangles of triangles.txt: ns per triangle, Mpixel/s
+// tpoly_bench.cpp -- Tpoly over the triangles of triangles.txt, in each form that dispatch
+// can pick: ns per triangle, Mpixel/s
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench_set.h"
 #include "raster/buffers.h"
 #include "raster/tpoly.h"
 
 namespace {
 
-struct triangle {
-    int16_t a[13];  // Tpoly's arguments in order
-    int section;    // 1 cube, 2 random
-};
-
-std::vector<triangle> load(const char* path)
-{
-    std::ifstream in(path);
-    std::vector<triangle> out;
-    std::string line;
-    int section = 0;
-    while (std::getline(in, line)) {
-        if (line.rfind("# section: cube", 0) == 0)
-            section = 1;
-        else if (line.rfind("# section: random", 0) == 0)
-            section = 2;
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream s(line);
-        triangle t{{}, section};
-        for (auto& v : t.a)
-            s >> v;
-        out.push_back(t);
-    }
-    return out;
-}
-
-void draw(const triangle& t)
+void draw(tpoly_form form, const bench_triangle& t)
 {
     const int16_t* a = t.a;
-    Tpoly(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12]);
+    Tpoly_form(form, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11],
+               a[12]);
 }
 
-// Pixels that each triangle writes, counted once on a cleared viewport.
-long pixels_of(const triangle& t)
+// Pixels that a triangle writes, counted once on a cleared viewport.
+long pixels_of(const bench_triangle& t)
 {
     std::memset(Virtual, 0, sizeof Virtual);
-    draw(t);
+    draw(tpoly_form::plain, t);
     long n = 0;
     for (uint8_t b : Virtual)
         n += b != 0;
@@ -59,37 +32,45 @@ long pixels_of(const triangle& t)
 
 // section 0: all; 1: the cube's frames; 2: the random shapes. One triangle an iteration,
 // so the time column is the time per triangle.
-void BM_Tpoly(benchmark::State& state)
+void BM_Tpoly(benchmark::State& state, tpoly_form form)
 {
-    static const std::vector<triangle> all = load(Y3D_TRIANGLES);
-    std::vector<triangle> set;
-    for (const triangle& t : all)
-        if (state.range(0) == 0 || t.section == state.range(0))
-            set.push_back(t);
+    static const std::vector<bench_entry> all = bench_load(Y3D_TRIANGLES);
+    std::vector<bench_triangle> set;
+    for (const bench_entry& e : all)
+        if (state.range(0) == 0 || e.section == state.range(0))
+            set.push_back(e.t);
     if (set.empty()) {
         state.SkipWithError("no triangles: is triangles.txt there?");
         return;
     }
-    std::memset(textable, 1, sizeof textable);  // no texel is 0, so coverage counts
-    std::vector<long> pixels;
-    for (const triangle& t : set)
-        pixels.push_back(pixels_of(t));
+    bench_texels(textable, int(sizeof textable));  // no texel is 0, so coverage counts
+    long pixels = 0;
+    for (const bench_triangle& t : set)
+        pixels += pixels_of(t);
+    const double per_triangle = double(pixels) / double(set.size());
 
     size_t i = 0;
-    long drawn = 0;
     for (auto _ : state) {
-        draw(set[i]);
+        draw(form, set[i]);
         benchmark::ClobberMemory();
-        drawn += pixels[i];
         if (++i == set.size())
             i = 0;
     }
-    state.counters["Mpixel/s"] = benchmark::Counter(double(drawn) / 1e6, benchmark::Counter::kIsRate);
-    state.counters["pixels/triangle"] = double(drawn) / double(state.iterations());
+    // the set's own mean, the same on every run; the rate as if each iteration drew it
+    state.counters["pixels/triangle"] = per_triangle;
+    state.counters["Mpixel/s"] = benchmark::Counter(
+        per_triangle * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
     state.SetLabel(state.range(0) == 0 ? "all" : state.range(0) == 1 ? "cube" : "random");
 }
 
-BENCHMARK(BM_Tpoly)->Arg(0)->Arg(1)->Arg(2);
+const bool registered = [] {
+    for (tpoly_form f : tpoly_forms)
+        if (tpoly_form_available(f))
+            benchmark::RegisterBenchmark((std::string("BM_Tpoly/") + tpoly_form_name(f)).c_str(),
+                                         BM_Tpoly, f)
+                ->Arg(0)->Arg(1)->Arg(2);
+    return true;
+}();
 
 }  // namespace
 

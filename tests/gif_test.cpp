@@ -25,6 +25,7 @@ struct shown_gif {
     std::vector<int> areas;          // each image's stored width × height
     std::vector<uint32_t> global;    // the global colour table
     bool loops = false;
+    int aspect = -1;                 // the logical screen's pixel aspect byte
 };
 
 shown_gif read_gif(const std::string& path)
@@ -42,6 +43,7 @@ shown_gif read_gif(const std::string& path)
         return uint32_t(c.Red) << 16 | uint32_t(c.Green) << 8 | c.Blue;
     };
     out.width = gif->SWidth;
+    out.aspect = gif->AspectByte;
     out.height = gif->SHeight;
     for (int i = 0; i < gif->SColorMap->ColorCount; i++)
         out.global.push_back(rgb(gif->SColorMap->Colors[i]));
@@ -127,7 +129,7 @@ TEST(GifRecorder, FramesPalettesAndDelaysComeBackAsShown)
     gif_recording gif;
     std::string error;
     mode_t mask = umask(022);
-    ASSERT_TRUE(gif_begin(gif, path, 70, error)) << error;
+    ASSERT_TRUE(gif_begin(gif, path, 50, error)) << error;  // one poll a tick: all shown
     umask(mask);
     for (const screen_image& f : frames)
         ASSERT_TRUE(gif_add_frame(gif, f, error)) << error;
@@ -143,7 +145,8 @@ TEST(GifRecorder, FramesPalettesAndDelaysComeBackAsShown)
     ASSERT_EQ(g.frames.size(), frames.size());
     for (size_t i = 0; i < frames.size(); i++)
         EXPECT_TRUE(g.frames[i] == shown(frames[i])) << "frame " << i;
-    EXPECT_EQ(g.delays, (std::vector<int>{1, 2, 1, 2, 1, 2}));
+    EXPECT_EQ(g.delays, (std::vector<int>{2, 2, 2, 2, 2, 2}));
+    EXPECT_EQ(g.aspect, gif_pixel_aspect);
     // Only the frames whose palette is not the first one's carry a table of their own.
     EXPECT_EQ(g.local_table, (std::vector<bool>{false, false, false, true, true, false}));
     ASSERT_EQ(g.global.size(), 256u);
@@ -186,30 +189,37 @@ TEST(GifRecorder, AnotherScreenSizeIsCutOrPadded)
         }
 }
 
-TEST(GifRecorder, DelaysKeepTheRunningTotalExact)
+TEST(GifRecorder, PollsFallOnAFiftyHertzGridThatKeepsTheTotalTime)
 {
-    // fps, and the first delays in hundredths
+    // fps, and the first polls' delays in hundredths (0: no tick shows the poll)
     struct row {
         int fps;
         std::vector<int> first;
     };
     const row rows[] = {
-        {70, {1, 2, 1, 2, 1, 2, 1}},
-        {0, {1, 2, 1, 2, 1, 2, 1}},  // unpaced: the VGA's 70 a second
+        {70, {2, 2, 2, 0, 2, 2, 0, 2}},
+        {0, {2, 2, 2, 0, 2, 2, 0, 2}},  // unpaced: the VGA's 70 a second
         {50, {2, 2, 2, 2}},
-        {30, {3, 4, 3, 3, 4, 3}},
-        {60, {2, 1, 2, 2, 1, 2}},
+        {30, {4, 4, 2, 4, 4, 2}},
+        {25, {4, 4, 4}},
+        {60, {2, 2, 2, 2, 2, 0}},
+        {100, {2, 0, 2, 0}},
         {1, {100, 100}},
     };
     for (const row& r : rows) {
         for (size_t i = 0; i < r.first.size(); i++)
-            EXPECT_EQ(gif_frame_delay(r.fps, long(i)), r.first[i]) << r.fps << " fps, frame " << i;
+            EXPECT_EQ(gif_poll_delay(r.fps, long(i)), r.first[i])
+                << r.fps << " fps, poll " << i;
         double rate = r.fps > 0 ? r.fps : 70;
         long total = 0;
         for (long n = 1; n <= 100000; n++) {
-            total += gif_frame_delay(r.fps, n - 1);
-            ASSERT_LE(std::fabs(double(total) - double(n) * 100.0 / rate), 0.5)
-                << r.fps << " fps after " << n << " frames";
+            int delay = gif_poll_delay(r.fps, n - 1);
+            ASSERT_TRUE(delay == 0 || (delay >= 2 && delay % 2 == 0)) << delay;
+            ASSERT_TRUE(delay > 0 || rate > 50) << "a poll lost at " << r.fps << " fps";
+            total += delay;
+            double exact = double(n) * 100.0 / rate;
+            ASSERT_TRUE(total >= exact - 1e-9 && total < exact + 2.0)
+                << r.fps << " fps after " << n << " polls: " << total;
         }
     }
 }
@@ -236,6 +246,27 @@ TEST(GifRecorder, NamesThatMeanAGif)
     EXPECT_FALSE(gif_path("clip.gif/"));
 }
 
+// What gifsicle, another reader, makes of a clip: `images` images, each shown for at least
+// 2/100 s; their total delay in hundredths, or -1.
+int gifsicle_info(const std::string& path, size_t images)
+{
+    run_result r = run_command("gifsicle --info " + path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(std::to_string(images) + (images == 1 ? " image" : " images")),
+              std::string::npos) << r.out;
+    int total = 0, delays = 0;
+    for (size_t at = r.out.find("delay "); at != std::string::npos;
+         at = r.out.find("delay ", at + 1)) {
+        double seconds = std::atof(r.out.c_str() + at + 6);
+        int hundredths = int(std::lround(seconds * 100));
+        EXPECT_GE(hundredths, 2) << r.out.substr(at, 12);
+        total += hundredths;
+        delays++;
+    }
+    EXPECT_EQ(size_t(delays), images) << r.out;
+    return r.status == 0 ? total : -1;
+}
+
 // The same scripted run twice: once as PNG files, once as a GIF; the GIF shows the PNGs.
 TEST(GifRecording, ShowsThePngFramesOfTheSameRun)
 {
@@ -250,21 +281,33 @@ TEST(GifRecording, ShowsThePngFramesOfTheSameRun)
 
         shown_gif g = read_gif(dir / "run.gif");
         ASSERT_TRUE(g.ok);
-        ASSERT_EQ(g.frames.size(), 31u);
-        int local_tables = 0;
-        for (size_t i = 0; i < g.frames.size(); i++) {
+        // Each frame of the GIF is the PNG of a poll that a tick showed, in order.
+        size_t frame = 0;
+        int local_tables = 0, total = 0;
+        for (long poll = 0; poll < 31; poll++) {
+            int delay = gif_poll_delay(std::atoi(fps), poll);
+            total += delay;
+            if (delay == 0)
+                continue;
+            ASSERT_LT(frame, g.frames.size()) << fps << " fps";
             char name[32];
-            std::snprintf(name, sizeof name, "%06zu.png", i + 1);
+            std::snprintf(name, sizeof name, "%06ld.png", poll + 1);
             indexed_png png = png_read_indexed(dir / "png/" + name);
             ASSERT_TRUE(png.ok) << name;
             std::vector<uint32_t> want;
             for (uint8_t p : png.pixels)
                 want.push_back(uint32_t(png.palette[p].red) << 16 |
                                uint32_t(png.palette[p].green) << 8 | png.palette[p].blue);
-            EXPECT_TRUE(g.frames[i] == want) << "frame " << i + 1 << " at " << fps << " fps";
-            local_tables += g.local_table[i];
-            EXPECT_EQ(g.delays[i], gif_frame_delay(std::atoi(fps), long(i)));
+            EXPECT_TRUE(g.frames[frame] == want)
+                << "poll " << poll + 1 << " at " << fps << " fps";
+            EXPECT_EQ(g.delays[frame], delay);
+            local_tables += g.local_table[frame];
+            frame++;
         }
+        EXPECT_EQ(frame, g.frames.size()) << fps << " fps";
+        // 31 polls: 31/50 s is 62 hundredths, 31/70 s rounds up to the grid's 46.
+        EXPECT_EQ(total, std::string(fps) == "50" ? 62 : 46);
+        EXPECT_EQ(gifsicle_info(dir / "run.gif", g.frames.size()), total) << fps << " fps";
         // The probe changes its palette every tenth frame.
         EXPECT_GT(local_tables, 0);
         fs::remove_all(dir / "png");

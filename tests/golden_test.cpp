@@ -43,8 +43,15 @@ background read_bmp(const std::vector<uint8_t>& b)
 std::string script_for(const std::vector<int>& keys)
 {
     std::string s;
-    for (int k : keys)
-        s += k ? "#" + std::to_string(k) + " " : "~1 ";
+    for (int k : keys) {
+        if (k) {
+            s += '#';
+            s += std::to_string(k);
+            s += ' ';
+        } else {
+            s += "~1 ";
+        }
+    }
     return s;
 }
 

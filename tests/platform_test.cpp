@@ -1,10 +1,14 @@
-// platform_test.cpp -- key scripts, kbhit/getch and their polls, the console encodings
+// platform_test.cpp -- key scripts, kbhit/getch and their polls, the console encodings and
+// the console's text on the screen
 #include <string>
 #include <vector>
 
 #include "pc_fixture.h"
+#include "platform/bios.h"
 #include "platform/conio.h"
 #include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/vga.h"
 
 namespace {
 
@@ -135,6 +139,86 @@ TEST(Console, CarriageReturnSplitAcrossWrites)
     out += console_translate("\nb\r", console_encoding::utf8, cr);
     out += console_translate("c", console_encoding::utf8, cr);
     EXPECT_EQ(out, "a\nb\rc");
+}
+
+// The program's console output lands on the text screen as DOS's console puts it there.
+class ConsoleScreen : public PcTest {
+protected:
+    void SetUp() override
+    {
+        PcTest::SetUp();
+        saved_sink = console_sink;
+        console_sink = [](std::string_view) {};
+        console = console_open(console_encoding::dos);
+    }
+    void TearDown() override
+    {
+        std::fclose(console);
+        console_sink = saved_sink;
+    }
+    void print(const std::string& b) { std::fwrite(b.data(), 1, b.size(), console); }
+    // Row `row`'s characters from `col` on, `n` of them.
+    std::string text(int row, int col, int n)
+    {
+        std::string out;
+        for (int i = 0; i < n; i++)
+            out += char(peekb(pc_text_segment, uint16_t((row * 80 + col + i) * 2)));
+        return out;
+    }
+    uint8_t attribute(int row, int col)
+    {
+        return peekb(pc_text_segment, uint16_t((row * 80 + col) * 2 + 1));
+    }
+    void blank(uint8_t attr)  // the program's cls: function 06h over the whole screen
+    {
+        REGS r{};
+        r.h.ah = 0x06;
+        r.h.bh = attr;
+        r.x.dx = 0x184F;
+        int86(0x10, &r, &r);
+    }
+    FILE* console = nullptr;
+    void (*saved_sink)(std::string_view) = nullptr;
+};
+
+TEST_F(ConsoleScreen, LineEndsTabsBackspaceAndTheCellsAttribute)
+{
+    blank(0x1E);
+    print("Vers\xC6o:\t1\nab\bc\a\r\nx");
+    EXPECT_EQ(text(0, 0, 9), "Vers\xC6o: 1");  // the tab reaches column 8
+    EXPECT_EQ(text(1, 0, 3), "ac ");  // backspace moves back, the next character covers
+    EXPECT_EQ(text(2, 0, 2), "x ");
+    EXPECT_EQ(attribute(0, 0), 0x1E);  // characters keep the cell's colours
+    EXPECT_EQ(bios_text_cursor.row, 2);
+    EXPECT_EQ(bios_text_cursor.column, 1);
+}
+
+TEST_F(ConsoleScreen, WrapsAtTheLastColumnAndScrollsAtTheBottom)
+{
+    std::string row0(80, 'a');
+    print(row0 + "b");  // the 81st character starts row 1
+    EXPECT_EQ(text(0, 0, 80), row0);
+    EXPECT_EQ(text(1, 0, 1), "b");
+    for (int i = 0; i < 24; i++)
+        print("\n");
+    blank(0x07);  // the attribute the new line takes is the cursor cell's
+    pokeb(pc_text_segment, uint16_t((24 * 80) * 2 + 1), 0x4F);
+    print("last\nnew");
+    EXPECT_EQ(text(23, 0, 4), "last");
+    EXPECT_EQ(text(24, 0, 4), "new ");
+    EXPECT_EQ(attribute(24, 10), 0x4F);
+    EXPECT_EQ(bios_text_cursor.row, 24);
+}
+
+TEST_F(ConsoleScreen, NothingLandsInAGraphicsMode)
+{
+    REGS r{};
+    r.x.ax = 0x13;
+    int86(0x10, &r, &r);
+    print("probe\n");
+    EXPECT_EQ(text(0, 0, 5), std::string(5, ' '));
+    EXPECT_EQ(bios_text_cursor.row, 0);
+    EXPECT_EQ(vga.memory[0], 0);
 }
 
 }  // namespace

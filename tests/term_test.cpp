@@ -134,20 +134,61 @@ uint32_t grey(int index)
     return v << 16 | v << 8 | v;
 }
 
-TEST(TermCells, EachHalfCellIsThePixelUnderItsCentre)
+TEST(TermCells, AWholePictureKeepsItsPixelsASmallerOneAveragesThem)
 {
     screen_image s = grey_ramp(8, 6);  // pixel (x, y) has index y * 8 + x
-    term_fit fit{0, 0, 4, 2, 3};       // 4 × 3 pixels, the last row half used
     std::vector<term_cell> cells;
-    term_cells(s, fit, cells);
+    // Shown whole (8 × 6 into 8 × 12 cells' halves): each half cell is the pixel under its
+    // centre, a colour of the palette.
+    term_cells(s, term_fit{0, 0, 8, 6, 12}, cells);
+    ASSERT_EQ(cells.size(), 48u);
+    for (int cy = 0; cy < 6; cy++)
+        for (int cx = 0; cx < 8; cx++) {
+            EXPECT_EQ(cells[size_t(cy * 8 + cx)].upper, grey(cy * 8 + cx)) << cx << "," << cy;
+            EXPECT_EQ(cells[size_t(cy * 8 + cx)].lower, grey(cy * 8 + cx)) << cx << "," << cy;
+        }
+    // Halved (4 × 3 pixels, the last row half used): each is the mean of a 2 × 2 block.
+    term_cells(s, term_fit{0, 0, 4, 2, 3}, cells);
     ASSERT_EQ(cells.size(), 8u);
-    // Columns 1, 3, 5, 7 and rows 1, 3, 5 of the screen.
+    auto block = [](int bx, int by) {
+        int sum = 0;
+        for (int i : {0, 1, 8, 9})
+            sum += dac_to_8bit(uint8_t(by * 16 + bx * 2 + i));
+        uint32_t v = uint32_t((sum + 2) / 4);
+        return v << 16 | v << 8 | v;
+    };
     for (int cx = 0; cx < 4; cx++) {
-        EXPECT_EQ(cells[size_t(cx)].upper, grey(1 * 8 + 2 * cx + 1)) << cx;
-        EXPECT_EQ(cells[size_t(cx)].lower, grey(3 * 8 + 2 * cx + 1)) << cx;
-        EXPECT_EQ(cells[size_t(4 + cx)].upper, grey(5 * 8 + 2 * cx + 1)) << cx;
+        EXPECT_EQ(cells[size_t(cx)].upper, block(cx, 0)) << cx;
+        EXPECT_EQ(cells[size_t(cx)].lower, block(cx, 1)) << cx;
+        EXPECT_EQ(cells[size_t(4 + cx)].upper, block(cx, 2)) << cx;
         EXPECT_EQ(cells[size_t(4 + cx)].lower, 0u) << cx;
     }
+}
+
+TEST(TermCells, AThinLineAndASingleStarSurviveAnEightyColumnTerminal)
+{
+    screen_image s;
+    s.width = 320;
+    s.height = 200;
+    s.pixels.assign(320 * 200, 0);
+    s.palette[15][0] = s.palette[15][1] = s.palette[15][2] = 63;
+    for (int x = 0; x < 320; x++)
+        s.pixels[101 * 320 + size_t(x)] = 15;  // a line between two sampled rows
+    s.pixels[33 * 320 + 17] = 15;              // a star off every sampled column
+    term_fit fit = term_fit_picture(80, 24, 320, 200, false);
+    ASSERT_GT(fit.cols, 0);
+    ASSERT_LT(fit.cols, 320);
+    std::vector<term_cell> cells;
+    term_cells(s, fit, cells);
+    auto lit = [&](int x, int y) {  // the half cell over screen pixel (x, y)
+        int cx = int(long(x) * fit.cols / 320), p = int(long(y) * fit.pixel_rows / 200);
+        const term_cell& c = cells[size_t(p / 2 * fit.cols + cx)];
+        return p % 2 ? c.lower : c.upper;
+    };
+    for (int x = 0; x < 320; x += 7)
+        EXPECT_NE(lit(x, 101), 0u) << "the line vanished at x " << x;
+    EXPECT_NE(lit(17, 33), 0u) << "the star vanished";
+    EXPECT_EQ(lit(200, 150), 0u);
 }
 
 // A terminal that understands what term_draw writes: cursor moves, 24-bit colours and

@@ -20,4 +20,9 @@ extern int16_t exit;             // 1 once Esc is read: the frame ends and the l
 // are taken from the screen as it is, then the frames run until Esc.
 void frameloop(Yface_H (&face)[face_count + 1], Yvertex_H (&vertex)[vertex_count + 1]);
 
+// The first two steps of every frame, as frameloop takes them (the benchmarks time them):
+// Virtual onto the screen's top-left 160 × 100 pixels, then VrtBack into its central block.
+void present();
+void restore();
+
 }  // namespace y3d

@@ -8,21 +8,7 @@ SREGS inreg;
 
 namespace {
 
-constexpr uint16_t screen_segment = 0xA000;  // the VGA's window
 constexpr uint16_t screen_width = 320;
-
-// y × 320 as the shifts y × 256 + y × 64, in 16 bits.
-uint16_t row_offset(int16_t y)
-{
-    uint16_t uy = uint16_t(y);
-    return uint16_t((uy << 8) + (uy << 6));
-}
-
-// Off-screen coordinates are left out: nothing beyond the screen's 64,000 bytes is touched.
-bool on_screen(int16_t x, int16_t y)
-{
-    return x >= 0 && x < screen_width && y >= 0 && y < 200;
-}
 
 }  // namespace
 
@@ -50,19 +36,6 @@ void setVGApalette(const uint8_t* buffer)
     int86x(0x10, &regs, &regs, &inreg);
 }
 
-void plotasm(int16_t x, int16_t y, uint8_t col)
-{
-    if (on_screen(x, y))
-        MK_FP(screen_segment, 0)[row_offset(y) + uint16_t(x)] = col;
-}
-
-int16_t point(int16_t x, int16_t y)
-{
-    if (!on_screen(x, y))
-        return 0;
-    return MK_FP(screen_segment, 0)[row_offset(y) + uint16_t(x)];
-}
-
 void HLine(int16_t y, int16_t xi, int16_t xf, uint8_t col)
 {
     if (y < 0 || y >= 200)
@@ -73,6 +46,7 @@ void HLine(int16_t y, int16_t xi, int16_t xf, uint8_t col)
         xf = screen_width;
     if (xf <= xi)
         return;
+    using namespace video_detail;
     std::memset(MK_FP(screen_segment, uint16_t(row_offset(y) + xi)), col, size_t(xf - xi));
 }
 

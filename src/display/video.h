@@ -17,9 +17,40 @@ void setmode(int16_t mode);
 // the data segment, where the BIOS reads it through ES:DX.
 void setVGApalette(const uint8_t* buffer);
 
-// Mode 13h, straight into the frame buffer at A000h. x 0..319, y 0..199.
-void plotasm(int16_t x, int16_t y, uint8_t col);
-int16_t point(int16_t x, int16_t y);
+namespace video_detail {
+
+constexpr uint16_t screen_segment = 0xA000;  // the VGA's window
+
+// y × 320 as the shifts y × 256 + y × 64, in 16 bits.
+inline uint16_t row_offset(int16_t y)
+{
+    uint16_t uy = uint16_t(y);
+    return uint16_t((uy << 8) + (uy << 6));
+}
+
+// Off-screen coordinates are left out: nothing beyond the screen's 64,000 bytes is touched.
+inline bool on_screen(int16_t x, int16_t y)
+{
+    return x >= 0 && x < 320 && y >= 0 && y < 200;
+}
+
+}  // namespace video_detail
+
+// Mode 13h, straight into the frame buffer at A000h. x 0..319, y 0..199. Inline: the
+// present calls them 16,000 times a frame.
+inline void plotasm(int16_t x, int16_t y, uint8_t col)
+{
+    using namespace video_detail;
+    if (on_screen(x, y))
+        MK_FP(screen_segment, 0)[row_offset(y) + uint16_t(x)] = col;
+}
+inline int16_t point(int16_t x, int16_t y)
+{
+    using namespace video_detail;
+    if (!on_screen(x, y))
+        return 0;
+    return MK_FP(screen_segment, 0)[row_offset(y) + uint16_t(x)];
+}
 // Pixels xi .. xf − 1 of row y; xi = xf draws nothing.
 void HLine(int16_t y, int16_t xi, int16_t xf, uint8_t col);
 

@@ -35,6 +35,25 @@ void set_cursor(uint8_t row, uint8_t column)
         bios_on_cursor(row, column);
 }
 
+// Moves the cursor down a row, scrolling the screen up a line at the bottom; the new line
+// takes the attribute of the cell that the cursor was in.
+void line_feed()
+{
+    if (bios_text_cursor.row < text_rows - 1) {
+        bios_text_cursor.row++;
+        return;
+    }
+    int cell = bios_text_cursor.row * text_columns + bios_text_cursor.column;
+    uint8_t attr = peekb(pc_text_segment, uint16_t(cell * 2 + 1));
+    for (uint16_t i = 0; i < (text_rows - 1) * text_columns * 2; i++)
+        pokeb(pc_text_segment, i, peekb(pc_text_segment, uint16_t(i + text_columns * 2)));
+    for (int col = 0; col < text_columns; col++) {
+        uint16_t cell = uint16_t(((text_rows - 1) * text_columns + col) * 2);
+        pokeb(pc_text_segment, cell, ' ');
+        pokeb(pc_text_segment, uint16_t(cell + 1), attr);
+    }
+}
+
 void set_mode(const vga_mode_info& mode, bool clear)
 {
     vga_set_mode(mode, clear);
@@ -56,6 +75,9 @@ void video_service(REGS& r, const SREGS& seg)
     case 0x02:  // set cursor position (only page 0 is shown)
         if (r.h.bh == 0)
             set_cursor(r.h.dh, r.h.dl);
+        break;
+    case 0x0E:  // teletype output
+        bios_teletype(r.h.al);
         break;
     case 0x06:  // scroll window up; AL = 0 blanks the whole window
         if (r.h.al == 0)
@@ -106,6 +128,37 @@ void bios_reset()
 {
     bios_log.clear();
     set_mode(*vga_find_mode(0x03, false), true);
+}
+
+void bios_teletype(uint8_t c)
+{
+    if (vga.mode.graphics)
+        return;  // the glyphs of the graphics modes are not drawn
+    bios_cursor& at = bios_text_cursor;
+    switch (c) {
+    case 0x07:  // the bell sounds; nothing moves
+        return;
+    case 0x08:
+        if (at.column > 0)
+            at.column--;
+        return;
+    case 0x0A:
+        line_feed();
+        return;
+    case 0x0D:
+        at.column = 0;
+        return;
+    default: {
+        // The character takes the cell's attribute as it stands.
+        uint16_t cell = uint16_t((at.row * text_columns + at.column) * 2);
+        pokeb(pc_text_segment, cell, c);
+        if (++at.column == text_columns) {
+            at.column = 0;
+            line_feed();
+        }
+        return;
+    }
+    }
 }
 
 int int86(int intno, REGS* in, REGS* out)

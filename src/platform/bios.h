@@ -28,3 +28,8 @@ extern void (*bios_on_text_blank)(uint8_t top, uint8_t left, uint8_t bottom, uin
 extern void (*bios_on_cursor)(uint8_t row, uint8_t column);
 
 void bios_reset();
+// Function 0Eh, teletype output, on text page 0: the character at the cursor in the cell's
+// attribute, then the cursor moves on (CR, LF, backspace and bell act instead), scrolling
+// the screen at the bottom. Moves the cursor without calling `bios_on_cursor`: a host
+// terminal shows the text itself. Nothing happens in a graphics mode.
+void bios_teletype(uint8_t c);

@@ -1,10 +1,12 @@
-// console.cpp -- translation of the program's code page 850 output for the host
+// console.cpp -- the program's output: onto the text screen, and translated for the host
 #include "platform/console.h"
 
 #include <unistd.h>
 
 #include <array>
 #include <cstring>
+
+#include "platform/bios.h"
 
 namespace {
 
@@ -36,8 +38,28 @@ void write_stdout(std::string_view bytes)
     }
 }
 
+// What DOS's console device does with the program's bytes on the screen: the C library's
+// text stream gives LF as CR LF, and tabs go on to the next multiple of eight columns.
+void to_screen(std::string_view bytes)
+{
+    for (char ch : bytes) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c == '\n') {
+            bios_teletype('\r');
+            bios_teletype('\n');
+        } else if (c == '\t') {
+            do
+                bios_teletype(' ');
+            while (bios_text_cursor.column % 8 != 0);
+        } else {
+            bios_teletype(c);
+        }
+    }
+}
+
 ssize_t cookie_write(void*, const char* buf, size_t size)
 {
+    to_screen({buf, size});
     std::string out = console_translate({buf, size}, state.encoding, state.pending_cr);
     console_sink(out);
     return ssize_t(size);

@@ -15,8 +15,9 @@ std::string console_translate(std::string_view dos_bytes, console_encoding encod
 // The UTF-8 form of one code page 850 character.
 std::string_view cp850_to_utf8(unsigned char c);
 
-// A stream that stands for the program's stdout: everything written to it is translated
-// and handed to `console_sink` (standard output by default). Unbuffered, so a prompt shows
+// A stream that stands for the program's stdout: everything written to it goes onto the
+// text screen, as DOS writes it, and is translated and handed to `console_sink` (standard
+// output by default). Unbuffered, so a prompt shows
 // before the program waits for a key.
 FILE* console_open(console_encoding encoding);
 extern void (*console_sink)(std::string_view host_bytes);

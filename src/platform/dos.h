@@ -45,7 +45,17 @@ void outpw(uint16_t port, uint16_t value);
 // pointer valid for the rest of that span; segment A000h is the VGA's window and follows
 // the adapter's bank registers. peekb / pokeb and peek / poke reach any address one access
 // at a time, the window included.
-uint8_t* MK_FP(uint16_t segment, uint16_t offset);
+//
+// The window is reached without a call: the stand-in adapter keeps dos_vga_window on the
+// bank that it shows, so a pixel store costs what it cost on the PC.
+extern uint8_t* dos_vga_window;
+uint8_t* MK_FP_conventional(uint16_t segment, uint16_t offset);
+inline uint8_t* MK_FP(uint16_t segment, uint16_t offset)
+{
+    if (segment == 0xA000)
+        return dos_vga_window + offset;
+    return MK_FP_conventional(segment, offset);
+}
 uint8_t peekb(uint16_t segment, uint16_t offset);
 void pokeb(uint16_t segment, uint16_t offset, uint8_t value);
 uint16_t peek(uint16_t segment, uint16_t offset);

@@ -47,11 +47,9 @@ uint8_t* pc_linear(uint32_t address)
     return pc_memory + address;
 }
 
-uint8_t* MK_FP(uint16_t segment, uint16_t offset)
+uint8_t* MK_FP_conventional(uint16_t segment, uint16_t offset)
 {
     uint32_t start = linear(segment, 0);
-    if (segment == pc_vga_segment)
-        return vga_window() + offset;
     // A span that runs into the window from below cannot be one flat pointer.
     if (start < window_end && start + 0x10000 > window_start) {
         std::fprintf(stderr, "y3d: far pointer %04X:%04X straddles the VGA window\n", segment,

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/dos.h"
+
 vga_adapter vga;
 void (*vga_on_mode_set)() = nullptr;
 
@@ -123,6 +125,7 @@ void vga_set_mode(const vga_mode_info& mode, bool clear)
     vga.seq[seq_bank_bit0] = 0;
     vga.seq[seq_bank_bits23] &= 0xF0;
     vga.misc_output = mode.extended ? 0xC3 : 0x63;
+    dos_vga_window = vga_window();
     if (vga_on_mode_set)
         vga_on_mode_set();
 }
@@ -153,6 +156,9 @@ uint8_t* vga_window()
     return vga.memory + (vga_bank() << 16);
 }
 
+// Follows every register write and mode set that can move the bank.
+uint8_t* dos_vga_window = vga.memory;
+
 uint8_t vga_port_read(uint16_t port)
 {
     switch (port) {
@@ -178,4 +184,5 @@ void vga_port_write(uint16_t port, uint8_t value)
     case 0x3C9: write_p3c9(value); break;
     default: break;  // 3C3h (video subsystem enable) and the rest: ignored
     }
+    dos_vga_window = vga_window();
 }

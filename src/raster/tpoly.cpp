@@ -10,6 +10,8 @@
 #include <cmath>
 
 #include "raster/buffers.h"
+#include "raster/tpoly_lanes.h"
+#include "raster/tpoly_sums.h"
 
 Tedge Tedge1[tedge_rows];
 Tedge Tedge2[tedge_rows];
@@ -35,62 +37,45 @@ int32_t texel_index(int32_t offset)
     return offset < 0 ? offset + textable_size : offset;
 }
 
-}  // namespace
-
-void Tscan(int16_t xi, int16_t yi, int16_t txi, int16_t tyi, int16_t xf, int16_t yf,
-           int16_t txf, int16_t tyf, int16_t e)
+// Tscan for an edge inside the viewport: the same sums and ceilings, no row or 16-bit guard,
+// the three sums side by side in one vector (each lane its own single-precision add).
+void scan_inside(const Tpoint& i, const Tpoint& f, Tedge* table, int32_t (*lanes)[4])
 {
-    // differences taken wider than 16 bits: an edge may span the whole 16-bit range
-    const float dy = float(int32_t(yf) - yi);
-    const float dx = float(int32_t(xf) - xi);
-    const float dtx = float(int32_t(txf) - txi);
-    const float dty = float(int32_t(tyf) - tyi);
-    if (dy == 0)
-        return;  // a horizontal edge writes no row
-    Tedge* table = e == 1 ? Tedge1 : Tedge2;
-
-    float xx = xi, tx = txi, ty = tyi;
-    const float m = dx / dy, mtx = dtx / dy, mty = dty / dy;
-
-    // rows above the table are walked for their sums only; below it the walk can stop
-    const int32_t last = std::min<int32_t>(yf, tedge_rows - 1);
-    for (int32_t y = yi; y <= last; y++) {
-        if (y >= 0)
-            table[y] = {edge_value(xx), edge_value(tx), edge_value(ty)};
-        xx += m;
-        tx += mtx;
-        ty += mty;
+    typedef float v4f __attribute__((vector_size(16)));
+    typedef int32_t v4i __attribute__((vector_size(16)));
+    const int32_t rows = f.y - i.y;
+    if (rows == 0)
+        return;
+    const float dy = float(rows);
+    const v4f m = {float(f.x - i.x) / dy, float(f.tx - i.tx) / dy, float(f.ty - i.ty) / dy, 0};
+    v4f sum = {float(i.x), float(i.tx), float(i.ty), 0};
+    for (int32_t y = i.y; y <= f.y; y++) {
+        const v4i t = __builtin_convertvector(sum, v4i);
+        const v4i c = t - (__builtin_convertvector(t, v4f) < sum);  // ceil, exactly
+        table[y] = {int16_t(c[0]), int16_t(c[1]), int16_t(c[2])};
+        __builtin_memcpy(lanes[y], &c, sizeof c);
+        sum += m;
     }
 }
 
-void Tpoly(int16_t x1, int16_t y1, int16_t tx1, int16_t ty1, int16_t x2, int16_t y2,
-           int16_t tx2, int16_t ty2, int16_t x3, int16_t y3, int16_t tx3, int16_t ty3,
-           int16_t txn)
+// Every corner in the viewport and in its texture, a texture of the table: the lane forms'
+// case, in which no row needs clipping, wrapping or a 16-bit guard.
+bool inside(const Tpoint (&c)[3], int16_t txn)
 {
-    tp[0] = {x1, y1, tx1, ty1};
-    tp[1] = {x2, y2, tx2, ty2};
-    tp[2] = {x3, y3, tx3, ty3};
+    bool in = txn >= 1 && txn <= texture_count;
+    for (const Tpoint& p : c)
+        in = in && p.x >= 0 && p.x < viewport_width && p.y >= 0 && p.y < viewport_height &&
+             p.tx >= 0 && p.tx < 64 && p.ty >= 0 && p.ty < 64;
+    return in;
+}
 
-    // corner 1 is the candidate on a tie; corner 2 replaces it only when strictly beyond
-    int16_t min = tp[0].y < tp[1].y ? 0 : 1;
-    if (tp[min].y > tp[2].y)
-        min = 2;
-    int16_t max = tp[0].y > tp[1].y ? 0 : 1;
-    if (tp[max].y < tp[2].y)
-        max = 2;
-    const int16_t mid = int16_t(3 - min - max);
-
-    const Tpoint& top = tp[min];
-    const Tpoint& mdl = tp[mid];
-    const Tpoint& bot = tp[max];
-    Tscan(top.x, top.y, top.tx, top.ty, bot.x, bot.y, bot.tx, bot.ty, 1);
-    Tscan(top.x, top.y, top.tx, top.ty, mdl.x, mdl.y, mdl.tx, mdl.ty, 2);
-    Tscan(mdl.x, mdl.y, mdl.tx, mdl.ty, bot.x, bot.y, bot.tx, bot.ty, 2);
-
+// The plain rows: any triangle, clipped to the viewport, wrapped into the table.
+void fill_plain(const Tpoint& top, const Tpoint& bot, int16_t txn)
+{
     // Rows from the top corner's up to, not including, the bottom corner's; a row runs from
     // the left end's column up to, not including, the right end's. Rows outside the
     // viewport are passed over whole (no sum runs from row to row); on a row, columns left
-    // of it still advance the sums, and the row stops at its right side.
+    // of it still advance the sums (in closed form), and the row stops at its right side.
     const int32_t tex_base = (int32_t(txn) - 1) * texture_size;
     const int32_t row_end = std::min<int32_t>(bot.y, viewport_height);
     for (int32_t y = std::max<int32_t>(top.y, 0); y < row_end; y++) {
@@ -109,9 +94,12 @@ void Tpoly(int16_t x1, int16_t y1, int16_t tx1, int16_t ty1, int16_t x2, int16_t
 
         int32_t x = left.x;
         const int32_t xf = right.x;
-        for (; x < xf && x < 0; x++) {
-            tx += mtx;
-            ty += mty;
+        if (xf <= 0)
+            continue;  // nothing of the row shows: its sums need not run
+        if (x < 0) {
+            tx = repeated_sum(tx, mtx, -x);
+            ty = repeated_sum(ty, mty, -x);
+            x = 0;
         }
         const int32_t col_end = std::min<int32_t>(xf, viewport_width);
         for (; x < col_end; x++) {
@@ -121,4 +109,141 @@ void Tpoly(int16_t x1, int16_t y1, int16_t tx1, int16_t ty1, int16_t x2, int16_t
             ty += mty;
         }
     }
+}
+
+#ifdef Y3D_TPOLY_PLAIN
+constexpr bool lanes_built = false;  // the build option keeps every triangle plain
+#else
+constexpr bool lanes_built = true;
+#endif
+
+// Four rows at a time: on the processors measured (AMD Zen 2) eight rows lose more to rows
+// of unequal length than the wider vectors win, so the AVX2 form is there to be chosen,
+// not the default.
+tpoly_form default_form()
+{
+    if (lanes_built && tpoly_lanes::have_sse2())
+        return tpoly_form::sse2;
+    return tpoly_form::plain;
+}
+
+tpoly_form current_form = default_form();
+
+}  // namespace
+
+void Tscan(int16_t xi, int16_t yi, int16_t txi, int16_t tyi, int16_t xf, int16_t yf,
+           int16_t txf, int16_t tyf, int16_t e)
+{
+    // differences taken wider than 16 bits: an edge may span the whole 16-bit range
+    const float dy = float(int32_t(yf) - yi);
+    const float dx = float(int32_t(xf) - xi);
+    const float dtx = float(int32_t(txf) - txi);
+    const float dty = float(int32_t(tyf) - tyi);
+    if (dy == 0)
+        return;  // a horizontal edge writes no row
+    Tedge* table = e == 1 ? Tedge1 : Tedge2;
+
+    float xx = xi, tx = txi, ty = tyi;
+    const float m = dx / dy, mtx = dtx / dy, mty = dty / dy;
+
+    // rows above the table are walked for their sums only, and the walk is taken in closed
+    // form; below the table it can stop
+    const int32_t last = std::min<int32_t>(yf, tedge_rows - 1);
+    int32_t y = yi;
+    if (y < 0) {
+        const int32_t above = std::min<int32_t>(last + 1, 0) - y;
+        xx = repeated_sum(xx, m, above);
+        tx = repeated_sum(tx, mtx, above);
+        ty = repeated_sum(ty, mty, above);
+        y += above;
+    }
+    for (; y <= last; y++) {
+        table[y] = {edge_value(xx), edge_value(tx), edge_value(ty)};
+        xx += m;
+        tx += mtx;
+        ty += mty;
+    }
+}
+
+const char* tpoly_form_name(tpoly_form form)
+{
+    switch (form) {
+    case tpoly_form::plain: return "plain";
+    case tpoly_form::sse2: return "sse2";
+    case tpoly_form::avx2: return "avx2";
+    }
+    return "?";
+}
+
+bool tpoly_form_available(tpoly_form form)
+{
+    switch (form) {
+    case tpoly_form::plain: return true;
+    case tpoly_form::sse2: return lanes_built && tpoly_lanes::have_sse2();
+    case tpoly_form::avx2: return lanes_built && tpoly_lanes::have_avx2();
+    }
+    return false;
+}
+
+tpoly_form tpoly_current_form()
+{
+    return current_form;
+}
+
+bool tpoly_use_form(tpoly_form form)
+{
+    if (!tpoly_form_available(form))
+        return false;
+    current_form = form;
+    return true;
+}
+
+void Tpoly_form(tpoly_form form, int16_t x1, int16_t y1, int16_t tx1, int16_t ty1, int16_t x2,
+                int16_t y2, int16_t tx2, int16_t ty2, int16_t x3, int16_t y3, int16_t tx3,
+                int16_t ty3, int16_t txn)
+{
+    tp[0] = {x1, y1, tx1, ty1};
+    tp[1] = {x2, y2, tx2, ty2};
+    tp[2] = {x3, y3, tx3, ty3};
+
+    // corner 1 is the candidate on a tie; corner 2 replaces it only when strictly beyond
+    int16_t min = tp[0].y < tp[1].y ? 0 : 1;
+    if (tp[min].y > tp[2].y)
+        min = 2;
+    int16_t max = tp[0].y > tp[1].y ? 0 : 1;
+    if (tp[max].y < tp[2].y)
+        max = 2;
+    const int16_t mid = int16_t(3 - min - max);
+
+    const Tpoint& top = tp[min];
+    const Tpoint& mdl = tp[mid];
+    const Tpoint& bot = tp[max];
+    if (form == tpoly_form::plain || !inside(tp, txn)) {
+        Tscan(top.x, top.y, top.tx, top.ty, bot.x, bot.y, bot.tx, bot.ty, 1);
+        Tscan(top.x, top.y, top.tx, top.ty, mdl.x, mdl.y, mdl.tx, mdl.ty, 2);
+        Tscan(mdl.x, mdl.y, mdl.tx, mdl.ty, bot.x, bot.y, bot.tx, bot.ty, 2);
+        const int32_t first = std::max<int32_t>(top.y, 0);
+        const int32_t end = std::min<int32_t>(bot.y, viewport_height);
+        if (form == tpoly_form::avx2)
+            tpoly_lanes::fill_clipped_avx2(first, end, txn);
+        else if (form == tpoly_form::sse2)
+            tpoly_lanes::fill_clipped_sse2(first, end, txn);
+        else
+            fill_plain(top, bot, txn);
+        return;
+    }
+    scan_inside(top, bot, Tedge1, tpoly_lanes::edge_rows[0]);
+    scan_inside(top, mdl, Tedge2, tpoly_lanes::edge_rows[1]);
+    scan_inside(mdl, bot, Tedge2, tpoly_lanes::edge_rows[1]);
+    if (form == tpoly_form::avx2)
+        tpoly_lanes::fill_avx2(top.y, bot.y, txn);
+    else
+        tpoly_lanes::fill_sse2(top.y, bot.y, txn);
+}
+
+void Tpoly(int16_t x1, int16_t y1, int16_t tx1, int16_t ty1, int16_t x2, int16_t y2,
+           int16_t tx2, int16_t ty2, int16_t x3, int16_t y3, int16_t tx3, int16_t ty3,
+           int16_t txn)
+{
+    Tpoly_form(current_form, x1, y1, tx1, ty1, x2, y2, tx2, ty2, x3, y3, tx3, ty3, txn);
 }

@@ -32,3 +32,21 @@ void Tscan(int16_t xi, int16_t yi, int16_t txi, int16_t tyi, int16_t xf, int16_t
 void Tpoly(int16_t x1, int16_t y1, int16_t tx1, int16_t ty1, int16_t x2, int16_t y2,
            int16_t tx2, int16_t ty2, int16_t x3, int16_t y3, int16_t tx3, int16_t ty3,
            int16_t txn);
+
+// The forms that draw a triangle. Each writes the same bytes as the plain one; the lane
+// forms take the common case (every corner inside the viewport and its texture, txn 1..6)
+// a row per SIMD lane and hand any other triangle to the plain form.
+enum class tpoly_form : uint8_t { plain, sse2, avx2 };
+constexpr tpoly_form tpoly_forms[] = {tpoly_form::plain, tpoly_form::sse2, tpoly_form::avx2};
+const char* tpoly_form_name(tpoly_form form);
+// Whether this machine (and this build) can run the form.
+bool tpoly_form_available(tpoly_form form);
+// The form Tpoly uses: sse2 where the build and the machine have it, unless told otherwise.
+tpoly_form tpoly_current_form();
+// Makes Tpoly use `form` (tests and benchmarks force each narrower form); false, and
+// nothing changed, when it is not available.
+bool tpoly_use_form(tpoly_form form);
+// Tpoly in the given form, whatever the current one; the form must be available.
+void Tpoly_form(tpoly_form form, int16_t x1, int16_t y1, int16_t tx1, int16_t ty1, int16_t x2,
+                int16_t y2, int16_t tx2, int16_t ty2, int16_t x3, int16_t y3, int16_t tx3,
+                int16_t ty3, int16_t txn);

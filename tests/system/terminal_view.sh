@@ -75,7 +75,8 @@ restored() {  # restored NAME: main screen, cursor shown, line editing and echo 
     done
 }
 
-# The picture's colours: every colour in the pane is one of the frame's, and many are.
+# The picture's colours: a smaller picture averages the frame's pixels, so every colour in
+# the pane lies within the frame's range of each channel, and many colours show.
 colours_of_frame() {
     convert "$1" -unique-colors -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | sort -u
 }
@@ -86,11 +87,23 @@ colours_of_pane() {
 check_colours() {  # check_colours NAME FRAME
     colours_of_frame "$2" >"$work/frame_colours"
     colours_of_pane "$1" >"$work/pane_colours"
-    stray=$(comm -13 "$work/frame_colours" "$work/pane_colours" | wc -l)
+    stray=$(awk '
+        function hex(s) { return index("0123456789ABCDEF", s) - 1 }
+        function ch(s, k) { return hex(substr(s, 2 + 2 * k, 1)) * 16 + hex(substr(s, 3 + 2 * k, 1)) }
+        FNR == NR {
+            for (k = 0; k < 3; k++) {
+                v = ch($0, k)
+                if (!(k in lo) || v < lo[k]) lo[k] = v
+                if (!(k in hi) || v > hi[k]) hi[k] = v
+            }
+            next
+        }
+        { out = 0; for (k = 0; k < 3; k++) { v = ch($0, k); if (v < lo[k] || v > hi[k]) out = 1 }; n += out }
+        END { print n + 0 }' "$work/frame_colours" "$work/pane_colours")
     shown=$(wc -l <"$work/pane_colours")
-    [ "$stray" -eq 0 ] || fail "$1: $stray colours that the frame does not have"
-    [ "$shown" -ge 40 ] || fail "$1: only $shown of the frame's colours"
-    echo "$1: $shown colours of $(wc -l <"$work/frame_colours") in the frame"
+    [ "$stray" -eq 0 ] || fail "$1: $stray colours outside the frame's range"
+    [ "$shown" -ge 40 ] || fail "$1: only $shown colours"
+    echo "$1: $shown colours, from $(wc -l <"$work/frame_colours") in the frame"
 }
 
 # 1. The demonstration, with no --video and no display: the terminal is the default.

@@ -62,24 +62,23 @@ if command -v openbox >/dev/null 2>&1; then
 fi
 [ "$wm" = yes ] || echo "note: no window manager with full screen (openbox): Alt+Enter unchecked"
 
-# The demonstration: T at the prompt (from standard input, held open, since its end would
-# be Esc), then the texture preview waits in the window for a key.
+# The demonstration, as from a desktop (standard input closed): the window opens with the
+# report, T answers the prompt there, then the texture preview waits in the window for a key.
 mkdir "$work/start" "$work/rec"
 printf 'an earlier file\n' >"$work/start/y3d-0001.png"
-mkfifo "$work/keys"
 (cd "$work/start" && exec "$demo" --video sdl --dir "$assets" --record "$work/rec") \
-    <"$work/keys" >"$work/out.txt" 2>"$work/err.txt" &
+    </dev/null >"$work/out.txt" 2>"$work/err.txt" &
 demo_pid=$!
 pids="$pids $demo_pid"
-exec 3>"$work/keys"
-printf t >&3
 
-# The window is looked up once the program polls: SDL may replace the first window it
-# makes when the renderer starts, and by the first poll the window is the one that stays.
-wait_for 60 test -f "$work/rec/000001.png" || fail "no recorded preview"
+# The window is looked up once the prompt is out: it opens at the first text, before the
+# prompt, and SDL may replace the first window it makes when the renderer starts.
+wait_for 60 grep -q "Pressione T" "$work/out.txt" || fail "no prompt"
 wait_for 30 has_window '^y3d-demo' || fail "no window"
 w=$(window_of '^y3d-demo')
 xprop -id "$w" _NET_WM_ICON | grep -q 'Icon (64 x 64)' || fail "the window has no icon"
+xdotool key --window "$w" t
+wait_for 60 test -f "$work/rec/000001.png" || fail "no recorded preview"
 [ "$(xdotool getwindowname "$w")" = y3d-demo ] || fail "title: $(xdotool getwindowname "$w")"
 wait_for 30 geometry_is "$w" 960x720 || fail "window is not 960x720"
 wait_for 30 picture_shows "$w" 960x720+0+0 || fail "the window does not show the frame"

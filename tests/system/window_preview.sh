@@ -43,10 +43,14 @@ window_shows() {
     wait_for 60 window_matches "$@" || { echo "timed out: $(cat "$work/why")"; exit 1; }
 }
 
-# The prompt reads standard input (no window yet); the preview waits for a key in the window.
-printf t | ASAN_OPTIONS=detect_leaks=0 "$demo" --video sdl --scale 2 --record "$work/rec" \
-    --dir "$assets" >"$work/out" 2>"$work/err" &
+# The prompt shows in the window and reads its keys; so does the preview.
+ASAN_OPTIONS=detect_leaks=0 "$demo" --video sdl --scale 2 --record "$work/rec" \
+    --dir "$assets" </dev/null >"$work/out" 2>"$work/err" &
 pid=$!
+need 20 xdotool search --onlyvisible --name '^y3d'
+need 20 grep -q "Pressione T" "$work/out"
+win=$(xdotool search --onlyvisible --name '^y3d' | head -n 1)
+xdotool key --window "$win" t
 
 need 60 test -f "$work/rec/000001.png"
 # Each screen pixel covers 2 × 2.4 window pixels; the centre of each block is that pixel.

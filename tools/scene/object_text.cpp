@@ -41,7 +41,10 @@ bool read_float(std::string_view w, float& out)
 
 std::string quoted(std::string_view w)
 {
-    return "'" + std::string(w) + "'";
+    std::string q(1, '\'');
+    q += w;
+    q += '\'';
+    return q;
 }
 
 std::string number(float v)

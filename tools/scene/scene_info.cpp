@@ -20,7 +20,7 @@ std::string num(std::size_t n)
 {
     std::string s = std::to_string(n);
     for (int i = int(s.size()) - 3; i > 0; i -= 3)
-        s.insert(std::size_t(i), ",");
+        s.insert(s.begin() + i, ',');
     return s;
 }
 

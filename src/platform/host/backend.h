@@ -15,7 +15,7 @@ struct host_backend {
     // Once, before the program runs; false with a reason when the back end cannot work.
     bool (*start)(const host_options& options, std::string& error);
     // After every mode set: a graphics mode (of `width` × `height` pixels) opens the view,
-    // text mode closes it.
+    // text mode closes it (a window goes on, showing the text screen).
     void (*mode_set)(bool graphics, int width, int height);
     // A finished frame.
     void (*present)(const screen_image& image);

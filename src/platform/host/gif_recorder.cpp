@@ -58,6 +58,8 @@ bool put_header(gif_recording& gif, const screen_image& image, std::string& erro
     }
     // Delays and looping are GIF89a extensions.
     EGifSetGifVersion(gif.file, true);
+    // The 4:3 look: (38 + 15) / 64 is the nearest the format gets to 320 × 200's 5 : 6.
+    gif.file->AspectByte = gif_pixel_aspect;
     int ok = EGifPutScreenDesc(gif.file, gif.width, gif.height, 8, 0, map);
     GifFreeMapObject(map);
     if (ok != GIF_OK)
@@ -76,12 +78,13 @@ bool put_header(gif_recording& gif, const screen_image& image, std::string& erro
 
 }  // namespace
 
-int gif_frame_delay(int fps, long frame_index)
+int gif_poll_delay(int fps, long poll)
 {
     long rate = fps > 0 ? fps : 70;
-    // The whole number of hundredths nearest to n × 100 / rate, halves up.
-    auto total = [rate](long n) { return (2 * n * 100 + rate) / (2 * rate); };
-    return int(total(frame_index + 1) - total(frame_index));
+    // Tick k, at k / 50 s, shows the last poll at or before it: poll n, from n / rate s on,
+    // is shown by the ticks from ceil(50 n / rate) up to the next poll's first.
+    auto first_tick = [rate](long n) { return (n * 50 + rate - 1) / rate; };
+    return int(2 * (first_tick(poll + 1) - first_tick(poll)));
 }
 
 bool gif_path(const std::string& path)
@@ -115,6 +118,9 @@ bool gif_add_frame(gif_recording& gif, const screen_image& image, std::string& e
 {
     if (!gif.file)
         return true;
+    int delay = gif_poll_delay(gif.fps, gif.polls++);
+    if (delay == 0)
+        return true;  // replaced by the next poll before any tick showed it
     if (gif.frames == 0 && !put_header(gif, image, error))
         return false;
     if ((image.width != gif.width || image.height != gif.height) && !gif.warned_size) {
@@ -157,7 +163,7 @@ bool gif_add_frame(gif_recording& gif, const screen_image& image, std::string& e
     GraphicsControlBlock gcb{};
     gcb.DisposalMode = DISPOSE_DO_NOT;
     gcb.UserInputFlag = false;
-    gcb.DelayTime = gif_frame_delay(gif.fps, gif.frames);
+    gcb.DelayTime = delay;
     gcb.TransparentColor = NO_TRANSPARENT_COLOR;
     GifByteType gce[4];
     EGifGCBToExtension(&gcb, gce);

@@ -9,10 +9,15 @@
 
 struct GifFileType;
 
-// The delays of frames shown `fps` times a second (70 when 0), in the GIF's hundredths:
-// rounding is carried from frame to frame, so that the first n delays add up to the whole
-// number nearest below n × 100 / fps (70 gives 1, 2, 1, 2, 2, ...).
-int gif_frame_delay(int fps, long frame_index);
+// Frames go in on a 50 Hz grid, since viewers slow delays under 2/100 s: each 2/100 s
+// shows the screen of the last poll before it. Polls come `fps` times a second (70 when 0);
+// this is how long, in hundredths, the grid shows poll number `poll` (from 0): a multiple
+// of 2, or 0 when the next poll comes before a tick does. The first n polls add up to
+// n / fps s rounded up to the grid.
+int gif_poll_delay(int fps, long poll);
+
+// The logical screen's pixel aspect byte: (38 + 15) / 64, the nearest to 5 : 6.
+constexpr int gif_pixel_aspect = 38;
 
 // The GIF takes the first frame's size and palette as its screen and global colour table;
 // a frame with another palette carries it as a local colour table. A frame of another size
@@ -23,7 +28,8 @@ struct gif_recording {
     GifFileType* file = nullptr;
     output_file out;              // under a temporary name until gif_end
     long frames_end = 0;          // the file's length after the last whole frame
-    long frames = 0;
+    long polls = 0;               // screens given
+    long frames = 0;              // screens stored
     int width = 0, height = 0;
     uint8_t global[256][3]{};     // 6-bit DAC values of the global table
     uint8_t previous[256][3]{};   // the palette of the frame before

@@ -21,22 +21,6 @@
 
 const host_backend* const host_backends[] = {&video_sdl, &video_term, &video_none, nullptr};
 
-const host_backend* host_backend_named(std::string_view name)
-{
-    for (const host_backend* const* b = host_backends; *b; b++)
-        if (name == (*b)->name)
-            return *b;
-    return nullptr;
-}
-
-std::string host_backend_names()
-{
-    std::string names;
-    for (const host_backend* const* b = host_backends; *b; b++)
-        names += std::string(b == host_backends ? "" : b[1] ? ", " : " or ") + (*b)->name;
-    return names;
-}
-
 namespace {
 
 const host_program* program_running = nullptr;

@@ -201,8 +201,12 @@ void poll_on_mode_set()
 void poll_on_poll(bool from_kbhit)
 {
     if (run.graphics) {
-        screen_capture(run.frame);
-        run.have_frame = true;
+        // a copy of the screen only where something will read it
+        if (run.video != &video_none || run.record_gif || run.record_png ||
+            !run.options.screenshot.empty()) {
+            screen_capture(run.frame);
+            run.have_frame = true;
+        }
         record();
         present(!from_kbhit);
         if (from_kbhit)

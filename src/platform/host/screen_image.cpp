@@ -15,6 +15,7 @@ void screen_capture(screen_image& image)
 {
     image.width = vga.mode.width;
     image.height = vga.mode.height;
+    image.text = false;
     image.pixels.assign(vga.memory, vga.memory + size_t(image.width) * size_t(image.height));
     std::memcpy(image.palette, vga.dac, sizeof image.palette);
 }

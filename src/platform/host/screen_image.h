@@ -7,6 +7,7 @@
 
 struct screen_image {
     int width = 0, height = 0;
+    bool text = false;            // the text screen as drawn (text_render.h)
     std::vector<uint8_t> pixels;  // palette indices, row by row
     uint8_t palette[256][3]{};    // 6-bit DAC values
 };

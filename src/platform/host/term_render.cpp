@@ -2,6 +2,7 @@
 #include "platform/host/term_render.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 term_fit term_fit_picture(int term_cols, int term_rows, int image_w, int image_h,
@@ -32,28 +33,58 @@ term_fit term_fit_picture(int term_cols, int term_rows, int image_w, int image_h
     return fit;
 }
 
+namespace {
+
+// The source pixels [first, last) behind each of `cells` cells along an axis of `size`
+// pixels: the pixel under the cell's centre when the cells are at least as many as the
+// pixels, else the run of pixels that the cell covers (together they cover every pixel
+// once), so that a line one pixel thin still reaches its cell.
+std::vector<std::pair<int, int>> cell_spans(int cells, int size)
+{
+    std::vector<std::pair<int, int>> spans(size_t(std::max(cells, 0)));
+    for (int c = 0; c < cells; c++) {
+        if (cells >= size) {
+            int p = int((2L * c + 1) * size / (2L * cells));
+            spans[size_t(c)] = {p, p + 1};
+        } else {
+            spans[size_t(c)] = {int(long(c) * size / cells), int(long(c + 1) * size / cells)};
+        }
+    }
+    return spans;
+}
+
+}  // namespace
+
 void term_cells(const screen_image& image, const term_fit& fit, std::vector<term_cell>& cells)
 {
     cells.assign(size_t(fit.cols) * size_t(fit.rows), term_cell{});
-    if (fit.cols <= 0 || image.width <= 0 || image.height <= 0)
+    if (fit.cols <= 0 || fit.pixel_rows <= 0 || image.width <= 0 || image.height <= 0)
         return;
     uint32_t colour[256];
     screen_palette_rgb(image.palette, colour);
-    // The pixel under the centre of each cell's column and half row.
-    std::vector<int> column(size_t(fit.cols));
-    for (int cx = 0; cx < fit.cols; cx++)
-        column[size_t(cx)] = int((2L * cx + 1) * image.width / (2L * fit.cols));
-    auto row_of = [&](int p) { return int((2L * p + 1) * image.height / (2L * fit.pixel_rows)); };
+    const auto columns = cell_spans(fit.cols, image.width);
+    const auto rows = cell_spans(fit.pixel_rows, image.height);
+    // The mean colour of a block of pixels, each channel rounded to nearest.
+    auto mean = [&](const std::pair<int, int>& xs, const std::pair<int, int>& ys) {
+        uint32_t sum[3] = {0, 0, 0};
+        for (int y = ys.first; y < ys.second; y++) {
+            const uint8_t* row = &image.pixels[size_t(y) * size_t(image.width)];
+            for (int x = xs.first; x < xs.second; x++)
+                for (int c = 0; c < 3; c++)
+                    sum[c] += colour[row[x]] >> (16 - 8 * c) & 0xFF;
+        }
+        uint32_t n = uint32_t(xs.second - xs.first) * uint32_t(ys.second - ys.first);
+        uint32_t rgb = 0;
+        for (int c = 0; c < 3; c++)
+            rgb = rgb << 8 | (sum[c] + n / 2) / n;
+        return rgb;
+    };
     for (int cy = 0; cy < fit.rows; cy++) {
-        const uint8_t* upper = &image.pixels[size_t(row_of(2 * cy)) * size_t(image.width)];
         bool has_lower = 2 * cy + 1 < fit.pixel_rows;
-        const uint8_t* lower =
-            has_lower ? &image.pixels[size_t(row_of(2 * cy + 1)) * size_t(image.width)] : nullptr;
         term_cell* out = &cells[size_t(cy) * size_t(fit.cols)];
         for (int cx = 0; cx < fit.cols; cx++) {
-            int x = column[size_t(cx)];
-            out[cx].upper = colour[upper[x]];
-            out[cx].lower = has_lower ? colour[lower[x]] : 0;
+            out[cx].upper = mean(columns[size_t(cx)], rows[size_t(2 * cy)]);
+            out[cx].lower = has_lower ? mean(columns[size_t(cx)], rows[size_t(2 * cy + 1)]) : 0;
         }
     }
 }

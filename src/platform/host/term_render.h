@@ -36,9 +36,11 @@ struct term_cell {
     bool operator==(const term_cell&) const = default;
 };
 
-// The picture's cells: each pixel of the fit is the image's pixel under its centre
-// (nearest-neighbour, so every colour is one of the palette's); a half-used last row has
-// black below.
+// The picture's cells. Along an axis where the fit has at least as many pixels as the
+// image, each pixel of the fit is the image's pixel under its centre (so a picture shown
+// whole keeps the palette's colours); where it has fewer, it is the mean of the image's
+// pixels that it covers (a box filter), so that thin lines and single dots survive a small
+// terminal. A half-used last row has black below.
 void term_cells(const screen_image& image, const term_fit& fit, std::vector<term_cell>& cells);
 
 // Appends to `out` what turns the screen showing `previous` into one showing `next`: only the

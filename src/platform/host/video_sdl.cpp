@@ -1,16 +1,27 @@
-// video_sdl.cpp -- the screen in a window: SDL2, shown at 4:3 through the DAC palette
+// video_sdl.cpp -- the screen in a window: SDL2, graphics at 4:3 through the DAC palette,
+// text mode as the VGA's 720 × 400 text screen
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+// Set up the C++ standard streams before main: otherwise the first library that brings them
+// (a renderer that SDL loads when the window opens, while the program runs) binds them to
+// the program's console stream standing in for stdout, which is gone when they flush at exit.
+#include <iostream>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/bios.h"
 #include "platform/host/backend.h"
+#include "platform/host/terminal.h"
+#include "platform/host/text_render.h"
 #include "platform/host/window_icon.h"
 #include "platform/keyboard.h"
+#include "platform/pc.h"
 #include "platform/scancodes.h"
+#include "platform/vga.h"
 
 namespace {
 
@@ -26,7 +37,11 @@ struct sdl_state {
     bool have_last = false;
     bool closed = false;
     bool fullscreen = false;  // kept when the window closes and opens again
+    int given_w = 0, given_h = 0;  // the size we last gave the window
     std::string title;
+    // Text mode: the blinks count from the first text shown.
+    bool text_started = false;
+    std::chrono::steady_clock::time_point text_epoch;
 };
 sdl_state sdl;
 
@@ -48,6 +63,7 @@ bool start(const host_options& options, std::string& error)
         error = "cannot open a window: no display";
         return false;
     }
+    sdl.text_started = false;
     return true;
 }
 
@@ -68,24 +84,37 @@ void close_window()
 }
 
 // The window's size for a mode: 320 × 200 at the chosen scale, a larger (extended) mode at
-// its own size; both at 4:3 unless the pixels are square.
-void window_size(int width, int height, int& w, int& h)
+// its own size; both at 4:3 unless the pixels are square. Text mode takes the size of
+// 320 × 200, or more where its 720 × 400 would not fit.
+void window_size(bool graphics, int width, int height, int& w, int& h)
 {
+    if (!graphics) {
+        window_size(true, 320, 200, w, h);
+        w = std::max(w, text_picture_width);
+        h = std::max(h, text_picture_height);
+        return;
+    }
     int scale = width > 320 ? 1 : sdl.options.scale;
     w = width * scale;
     h = sdl.options.square_pixels ? height * scale : width * scale * 3 / 4;
 }
 
-void open_window(int width, int height)
+void open_window(bool graphics, int width, int height)
 {
     int w, h;
-    window_size(width, height, w, h);
+    window_size(graphics, width, height, w, h);
     if (sdl.window) {
-        // Set again, the window keeps its size, unless the new mode would not fit in it.
+        // Set again, a window that the user has not resized takes the new mode's size; one
+        // that the user has keeps its size, unless the new mode would not fit in it.
         int cw, ch;
         SDL_GetWindowSize(sdl.window, &cw, &ch);
-        if (!sdl.fullscreen && (cw < w || ch < h))
+        if (sdl.fullscreen)
+            return;
+        if (cw == sdl.given_w && ch == sdl.given_h)
+            SDL_SetWindowSize(sdl.window, w, h);
+        else if (cw < w || ch < h)
             SDL_SetWindowSize(sdl.window, std::max(cw, w), std::max(ch, h));
+        SDL_GetWindowSize(sdl.window, &sdl.given_w, &sdl.given_h);
         return;
     }
     if (sdl.closed)
@@ -104,6 +133,7 @@ void open_window(int width, int height)
         SDL_SetWindowIcon(sdl.window, icon);
         SDL_FreeSurface(icon);
     }
+    SDL_GetWindowSize(sdl.window, &sdl.given_w, &sdl.given_h);
     sdl.renderer = SDL_CreateRenderer(sdl.window, -1,
                                       SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (!sdl.renderer)
@@ -111,12 +141,65 @@ void open_window(int width, int height)
     SDL_StartTextInput();
 }
 
+void present(const screen_image& image);
+
+// The text screen at this moment, shown when it differs from what the window shows.
+void show_text()
+{
+    if (!sdl.window || vga.mode.graphics)
+        return;
+    auto now = std::chrono::steady_clock::now();
+    if (!sdl.text_started) {
+        sdl.text_started = true;
+        sdl.text_epoch = now;
+    }
+    long long ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - sdl.text_epoch).count();
+    text_view view{pc_linear(uint32_t(pc_text_segment) << 4), bios_text_cursor.row,
+                   bios_text_cursor.column, false, false};
+    text_blink_at(ms, view.cursor_shown, view.blink_shown);
+    screen_image image;
+    text_render(view, text_font_builtin(), vga.dac, image);
+    if (!sdl.have_last || !sdl.last.text || sdl.last.pixels != image.pixels ||
+        std::memcmp(sdl.last.palette, image.palette, sizeof image.palette) != 0)
+        present(image);
+}
+
+// How long a wait may last in text mode before the blink changes.
+int text_wait(int timeout_ms)
+{
+    if (!sdl.window || vga.mode.graphics || !sdl.text_started)
+        return timeout_ms;
+    auto since = std::chrono::steady_clock::now() - sdl.text_epoch;
+    long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+    return std::min(timeout_ms, std::max(1, text_blink_next(ms)));
+}
+
+// The program's console text: on standard output as ever, and the window opens at the
+// first and shows it.
+void console_text(std::string_view bytes)
+{
+    terminal_write(bytes);
+    if (vga.mode.graphics)
+        return;
+    if (!sdl.window)
+        open_window(false, text_columns, text_rows);
+    show_text();
+}
+
 void mode_set(bool graphics, int width, int height)
 {
-    if (graphics)
-        open_window(width, height);
-    else
-        close_window();
+    if (!graphics && !sdl.window)
+        return;  // opens at the first text
+    open_window(graphics, width, height);
+    if (!graphics) {
+        show_text();
+        return;
+    }
+    // The mode set cleared the screen: black until the first frame.
+    screen_image cleared;
+    screen_capture(cleared);
+    present(cleared);
 }
 
 // The picture at 4:3 (or with square pixels), as large as the window allows, centred on
@@ -125,6 +208,19 @@ SDL_Rect picture_rect(const screen_image& image)
 {
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(sdl.renderer, &ow, &oh);
+    if (image.text) {
+        // Text at a whole multiple, centred; only a window too small for it shrinks it.
+        int k = std::min(ow / image.width, oh / image.height);
+        if (k >= 1)
+            return {(ow - k * image.width) / 2, (oh - k * image.height) / 2, k * image.width,
+                    k * image.height};
+        long w = ow, h = long(ow) * image.height / image.width;
+        if (h > oh) {
+            h = oh;
+            w = long(oh) * image.width / image.height;
+        }
+        return {int((ow - w) / 2), int((oh - h) / 2), int(w), int(h)};
+    }
     long ax = 4, ay = 3;
     if (sdl.options.square_pixels) {
         ax = image.width;
@@ -256,20 +352,28 @@ void save_screenshot()
     host_notice("screenshot: " + (saved ? path : error));
 }
 
-void key_down(const SDL_KeyboardEvent& e)
+// The window's own keys, which the program never sees; true for one of them.
+bool hotkey(const SDL_KeyboardEvent& e)
 {
     SDL_Keycode key = e.keysym.sym;
-    // The window's own keys; the program never sees them.
     if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (e.keysym.mod & KMOD_ALT)) {
         if (!e.repeat)
             toggle_fullscreen();
-        return;
+        return true;
     }
     if (key == SDLK_F5 && (e.keysym.mod & KMOD_CTRL)) {
         if (!e.repeat)
             save_screenshot();
-        return;
+        return true;
     }
+    return false;
+}
+
+void key_down(const SDL_KeyboardEvent& e)
+{
+    if (hotkey(e))
+        return;
+    SDL_Keycode key = e.keysym.sym;
     switch (key) {
     case SDLK_ESCAPE: keyboard_push(27); return;
     case SDLK_RETURN:
@@ -322,12 +426,13 @@ void pump()
     SDL_Event e;
     while (SDL_PollEvent(&e))
         handle(e);
+    show_text();
 }
 
 void wait(int timeout_ms)
 {
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, timeout_ms))
+    if (SDL_WaitEventTimeout(&e, text_wait(timeout_ms)))
         handle(e);
     pump();
 }
@@ -348,8 +453,45 @@ void set_title(const std::string& title)
         SDL_SetWindowTitle(sdl.window, title.c_str());
 }
 
+// After the program, the last text screen (the credits) stays until a key, a close, or a
+// few seconds. A key script has ended by now, and always has a key waiting.
+void linger()
+{
+    using namespace std::chrono;
+    if (!sdl.window || vga.mode.graphics || sdl.options.has_keys)
+        return;
+    auto until = steady_clock::now() + seconds(5);
+    // The window goes when the key is let go, so that no window of ours takes the release
+    // (nor a key still held from the program, such as the Esc that ended it).
+    SDL_Scancode pressed = SDL_SCANCODE_UNKNOWN;
+    show_text();
+    for (;;) {
+        auto left = duration_cast<milliseconds>(until - steady_clock::now()).count();
+        if (left <= 0)
+            return;
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, text_wait(int(left)))) {
+            if (e.type == SDL_QUIT ||
+                (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
+                return;
+            if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+                SDL_Scancode key = e.key.keysym.scancode;
+                bool modifier = key >= SDL_SCANCODE_LCTRL && key <= SDL_SCANCODE_RGUI;
+                if (e.type == SDL_KEYDOWN && !e.key.repeat && !modifier && !hotkey(e.key))
+                    pressed = key;
+                if (e.type == SDL_KEYUP && key == pressed)
+                    return;
+            } else if (e.type == SDL_WINDOWEVENT && sdl.have_last) {
+                draw(sdl.last);
+            }
+        }
+        show_text();
+    }
+}
+
 void stop()
 {
+    linger();
     close_window();
     SDL_Quit();
 }
@@ -361,7 +503,7 @@ const host_backend video_sdl = {
     .start = start,
     .mode_set = mode_set,
     .present = present,
-    .console_text = nullptr,
+    .console_text = console_text,
     .has_keyboard = has_keyboard,
     .pump = pump,
     .wait = wait,

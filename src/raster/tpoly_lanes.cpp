@@ -1,0 +1,341 @@
+// tpoly_lanes.cpp -- Tpoly's rows in SIMD lanes: each lane one row, its own sequential sums
+//
+// A lane carries one row's tx and ty from that row's left end, one single-precision add per
+// pixel exactly as the plain loop does; only the rows run side by side. The texel reads and
+// the byte stores stay scalar (a gather does not pay). Lanes whose row has ended, or that
+// have no row, are masked: their offset is forced to 0 and their store goes to a sink.
+//
+// One template serves both widths: compiled inside a function with the AVX2 target, its
+// 8-lane vectors become AVX2 instructions, while the rest of the build stays baseline.
+#include "raster/tpoly_lanes.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "raster/buffers.h"
+#include "raster/tpoly.h"
+#include "raster/tpoly_sums.h"
+
+namespace tpoly_lanes {
+
+#if defined(__x86_64__) || defined(__i386__)
+
+int32_t edge_rows[2][200][4];
+
+namespace {
+
+constexpr int32_t textable_size = texture_count * texture_size;
+
+template <int L>
+struct lanes {
+    typedef float f __attribute__((vector_size(4 * L)));
+    typedef int32_t i __attribute__((vector_size(4 * L)));
+};
+
+// The smallest whole number not below x, exactly, for |x| < 2^31: truncate, then one up
+// where the truncation fell below x (a true comparison is −1). A macro, not a function:
+// an 8-lane vector may not cross a call outside the AVX2 target.
+#define Y3D_CEIL_LANES(x) \
+    (__builtin_convertvector(x, vi) - (__builtin_convertvector(__builtin_convertvector(x, vi), vf) < (x)))
+
+// The set-up of L rows from y0 in vectors, for the lane forms' own case: true when every
+// lane has a row with pixels (the common case); otherwise the caller sets them up one by one.
+template <int L>
+[[gnu::always_inline]] inline bool rows_in_vectors(int32_t y0, int32_t bottom,
+                                                   typename lanes<L>::f (&sums)[4],
+                                                   typename lanes<L>::i& at,
+                                                   typename lanes<L>::i& lens)
+{
+    using vf = typename lanes<L>::f;
+    using vi = typename lanes<L>::i;
+    typedef int32_t v4i __attribute__((vector_size(16)));
+    // four rows of one table, (x, u, v, 0) each, turned into x, u and v of the four rows
+    auto columns = [](const int32_t (*r)[4], v4i& x, v4i& u, v4i& v) {
+        v4i a, b, c, d;
+        __builtin_memcpy(&a, r[0], 16);
+        __builtin_memcpy(&b, r[1], 16);
+        __builtin_memcpy(&c, r[2], 16);
+        __builtin_memcpy(&d, r[3], 16);
+        const v4i ab = __builtin_shufflevector(a, b, 0, 4, 1, 5);  // x0 x1 u0 u1
+        const v4i cd = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+        const v4i ab2 = __builtin_shufflevector(a, b, 2, 6, 3, 7);  // v0 v1 . .
+        const v4i cd2 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+        x = __builtin_shufflevector(ab, cd, 0, 1, 4, 5);
+        u = __builtin_shufflevector(ab, cd, 2, 3, 6, 7);
+        v = __builtin_shufflevector(ab2, cd2, 0, 1, 4, 5);
+    };
+    vi x[2], u[2], v[2];
+    for (int t = 0; t < 2; t++) {
+        if constexpr (L == 4) {
+            columns(&edge_rows[t][y0], x[t], u[t], v[t]);
+        } else {
+            v4i x0, u0, v0, x1, u1, v1;
+            columns(&edge_rows[t][y0], x0, u0, v0);
+            columns(&edge_rows[t][y0 + 4], x1, u1, v1);
+            x[t] = __builtin_shufflevector(x0, x1, 0, 1, 2, 3, 4, 5, 6, 7);
+            u[t] = __builtin_shufflevector(u0, u1, 0, 1, 2, 3, 4, 5, 6, 7);
+            v[t] = __builtin_shufflevector(v0, v1, 0, 1, 2, 3, 4, 5, 6, 7);
+        }
+    }
+    // equal columns take Tedge2 as the left end, as the plain form does
+    const vi first = x[0] < x[1];
+    const vi lx = first ? x[0] : x[1], rx = first ? x[1] : x[0];
+    const vi lu = first ? u[0] : u[1], ru = first ? u[1] : u[0];
+    const vi lv = first ? v[0] : v[1], rv = first ? v[1] : v[0];
+    vi y;
+    for (int l = 0; l < L; l++)
+        y[l] = y0 + l;
+    const vi dx = rx - lx;
+    const vi dead = (dx == 0) | (y >= bottom);
+    uint64_t w[L / 2];
+    __builtin_memcpy(w, &dead, sizeof w);
+    uint64_t any = 0;
+    for (uint64_t d : w)
+        any |= d;
+    if (any)
+        return false;
+    const vf fdx = __builtin_convertvector(dx, vf);
+    sums[0] = __builtin_convertvector(lu, vf);
+    sums[1] = __builtin_convertvector(lv, vf);
+    sums[2] = __builtin_convertvector(ru - lu, vf) / fdx;  // true divisions, as plain
+    sums[3] = __builtin_convertvector(rv - lv, vf) / fdx;
+    at = lx * viewport_height + y;
+    lens = dx;
+    return true;
+}
+
+// Where a row of the plain form wraps its texel offset into the table.
+inline uint32_t wrapped(int32_t offset)
+{
+    offset %= textable_size;
+    return uint32_t(offset < 0 ? offset + textable_size : offset);
+}
+
+// Rows top .. bottom − 1, L at a time. `clipped`: any triangle, rows already limited to the
+// viewport's; a row starts at column 0 at the latest, its sums advanced over the columns
+// left of it (in closed form, as the plain form does), ends at column 160 at the latest,
+// and a texel offset outside the table wraps as the plain form wraps it. Otherwise only the
+// last texture (`last_texture`) can carry an offset past the table's end.
+template <int L, bool clipped, bool last_texture = false>
+[[gnu::always_inline]] inline void fill(int32_t top, int32_t bottom, int16_t txn)
+{
+    using vf = typename lanes<L>::f;
+    using vi = typename lanes<L>::i;
+    const int32_t tex_base = (int32_t(txn) - 1) * texture_size;
+
+    for (int32_t first = top; first < bottom; first += L) {
+        // The last group moves up to end on the last row; rows drawn twice get the same
+        // bytes twice.
+        const int32_t y0 = std::max(top, std::min(first, bottom - L));
+        vf tx, ty, mtx, mty;
+        vi vto, lens;
+        alignas(32) int32_t at[L], len[L];
+        int32_t longest = 0, shortest = INT32_MAX;
+        vf sums[4];
+        if (!clipped && rows_in_vectors<L>(y0, bottom, sums, vto, lens)) {
+            tx = sums[0], ty = sums[1], mtx = sums[2], mty = sums[3];
+            __builtin_memcpy(at, &vto, sizeof at);
+            __builtin_memcpy(len, &lens, sizeof len);
+            for (int l = 0; l < L; l++) {
+                longest = std::max(longest, len[l]);
+                shortest = std::min(shortest, len[l]);
+            }
+        } else {
+            alignas(32) float tx0[L], ty0[L], dtx[L], dty[L], dxs[L];
+            bool own[L];  // false: a lane that repeats another lane's row
+            int32_t source = -1;
+            for (int l = 0; l < L; l++) {
+                const int32_t y = y0 + l;
+                own[l] = false;
+                len[l] = 0;
+                if (y >= bottom)
+                    continue;
+                const Tedge& e1 = Tedge1[y];
+                const Tedge& e2 = Tedge2[y];
+                // equal columns take Tedge2 as the left end, as the plain form does
+                const Tedge& left = e1.x < e2.x ? e1 : e2;
+                const Tedge& right = e1.x < e2.x ? e2 : e1;
+                const int32_t dx = int32_t(right.x) - left.x;
+                if (dx == 0)
+                    continue;  // a row of zero width draws nothing
+                int32_t x0 = left.x, n = dx;
+                tx0[l] = left.u;
+                ty0[l] = left.v;
+                dtx[l] = float(int32_t(right.u) - left.u);
+                dty[l] = float(int32_t(right.v) - left.v);
+                dxs[l] = float(dx);
+                if (clipped) {
+                    x0 = std::max<int32_t>(x0, 0);
+                    n = std::min<int32_t>(right.x, viewport_width) - x0;
+                    if (n <= 0)
+                        continue;  // nothing of the row shows
+                    // the steps now, for the columns left of the viewport; the vector division
+                    // below gives the same quotients
+                    dtx[l] = dtx[l] / dxs[l];
+                    dty[l] = dty[l] / dxs[l];
+                    dxs[l] = 1.0f;
+                    if (left.x < 0) {
+                        tx0[l] = repeated_sum(tx0[l], dtx[l], -int32_t(left.x));
+                        ty0[l] = repeated_sum(ty0[l], dty[l], -int32_t(left.x));
+                    }
+                }
+                own[l] = true;
+                len[l] = n;
+                at[l] = x0 * viewport_height + y;
+                longest = std::max(longest, n);
+                shortest = std::min(shortest, n);
+                source = l;
+            }
+            if (source < 0)
+                continue;
+            // a lane without a row of its own draws one of the others again
+            for (int l = 0; l < L; l++)
+                if (!own[l]) {
+                    tx0[l] = tx0[source], ty0[l] = ty0[source];
+                    dtx[l] = dtx[source], dty[l] = dty[source], dxs[l] = dxs[source];
+                    at[l] = at[source];
+                    len[l] = len[source];
+                }
+            vf vdx;
+            __builtin_memcpy(&lens, len, sizeof lens);
+            __builtin_memcpy(&tx, tx0, sizeof tx);
+            __builtin_memcpy(&ty, ty0, sizeof ty);
+            __builtin_memcpy(&mtx, dtx, sizeof mtx);
+            __builtin_memcpy(&mty, dty, sizeof mty);
+            __builtin_memcpy(&vdx, dxs, sizeof vdx);
+            __builtin_memcpy(&vto, at, sizeof vto);
+            mtx = mtx / vdx;  // a true division in every lane, as the plain form divides
+            mty = mty / vdx;
+        }
+
+        // The texel offsets of one column, read back from memory (cheaper than extracting
+        // the lanes one by one). In the lane forms' own case an offset can pass the table's
+        // end only by a texture (texture 6 and a texel of 64); clipped, it can be anywhere.
+        auto texels = [&](vi& stash) {
+            vi ofs = Y3D_CEIL_LANES(ty) * 64 + Y3D_CEIL_LANES(tx) + tex_base;
+            if (!clipped && last_texture)
+                ofs -= (ofs >= textable_size) & textable_size;
+            stash = ofs;
+            __asm__("" : "+m"(stash));
+            if (clipped) {
+                const vi outside = (ofs < 0) | (ofs >= textable_size);
+                uint64_t any[L / 2];
+                __builtin_memcpy(any, &outside, sizeof any);
+                uint64_t some = 0;
+                for (uint64_t w : any)
+                    some |= w;
+                if (some) {
+                    auto* o = reinterpret_cast<uint32_t*>(&stash);
+                    for (int l = 0; l < L; l++)
+                        o[l] = wrapped(int32_t(o[l]));
+                }
+            }
+        };
+
+        // Up to the shortest row every lane is drawing: each stores through its own
+        // start, a column further each step.
+        uint8_t* const base = Virtual;
+        uint8_t* row[L];
+        for (int l = 0; l < L; l++)
+            row[l] = base + at[l];
+        vi stash = vi{} + 0;
+        int32_t c = 0;
+        for (; c < shortest; c++) {
+            texels(stash);
+            const auto* src = reinterpret_cast<const uint32_t*>(&stash);
+            const int32_t step = c * viewport_height;
+            for (int l = 0; l < L; l++)
+                row[l][step] = textable[src[l]];
+            tx += mtx;
+            ty += mty;
+        }
+        // Then a lane whose row has ended stays on its last pixel and stores the same texel
+        // there again, so that no lane needs a test of its own.
+        vi k = vi{} + c;
+        vi to = vto + (c - 1) * viewport_height + (viewport_height & (k < lens));
+        vi ofs = stash;
+        for (; c < longest; c++) {
+            const vi live = k < lens;
+            vi now;
+            texels(now);
+            ofs = (now & live) | (ofs & ~live);
+            vi both[2] = {ofs, to};
+            __asm__("" : "+m"(both));
+            const auto* src = reinterpret_cast<const uint32_t*>(&both[0]);
+            const auto* dst = reinterpret_cast<const uint32_t*>(&both[1]);
+            for (int l = 0; l < L; l++)
+                base[dst[l]] = textable[src[l]];
+            tx += mtx;
+            ty += mty;
+            k += 1;
+            to += viewport_height & (k < lens);
+        }
+    }
+}
+
+#undef Y3D_CEIL_LANES
+
+}  // namespace
+
+void fill_sse2(int32_t top, int32_t bottom, int16_t txn)
+{
+    if (txn == texture_count)
+        fill<4, false, true>(top, bottom, txn);
+    else
+        fill<4, false, false>(top, bottom, txn);
+}
+
+[[gnu::target("avx2")]] void fill_avx2(int32_t top, int32_t bottom, int16_t txn)
+{
+    if (txn == texture_count)
+        fill<8, false, true>(top, bottom, txn);
+    else
+        fill<8, false, false>(top, bottom, txn);
+}
+
+void fill_clipped_sse2(int32_t top, int32_t bottom, int16_t txn)
+{
+    fill<4, true>(top, bottom, txn);
+}
+
+[[gnu::target("avx2")]] void fill_clipped_avx2(int32_t top, int32_t bottom, int16_t txn)
+{
+    fill<8, true>(top, bottom, txn);
+}
+
+bool have_sse2()
+{
+    return true;  // every x86-64
+}
+
+bool have_avx2()
+{
+    // AVX2 needs the processor's flag and the system's saving of the YMM registers (XGETBV)
+    unsigned a, b, c, d;
+    __asm__("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "a"(1), "c"(0));
+    const bool osxsave = c & (1u << 27), avx = c & (1u << 28);
+    if (!osxsave || !avx)
+        return false;
+    unsigned xcr0_lo, xcr0_hi;
+    __asm__("xgetbv" : "=a"(xcr0_lo), "=d"(xcr0_hi) : "c"(0));
+    if ((xcr0_lo & 6u) != 6u)
+        return false;
+    __asm__("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "a"(0), "c"(0));
+    if (a < 7)
+        return false;
+    __asm__("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "a"(7), "c"(0));
+    return b & (1u << 5);
+}
+
+#else  // other processors draw with the plain form
+
+void fill_sse2(int32_t, int32_t, int16_t) {}
+void fill_avx2(int32_t, int32_t, int16_t) {}
+void fill_clipped_sse2(int32_t, int32_t, int16_t) {}
+void fill_clipped_avx2(int32_t, int32_t, int16_t) {}
+bool have_sse2() { return false; }
+bool have_avx2() { return false; }
+
+#endif
+
+}  // namespace tpoly_lanes

@@ -1,0 +1,136 @@
+#!/bin/sh
+# window_text.sh DEMO ASSETS TEXTSHOT -- the text stages in a real window under Xvfb, started
+# as from a desktop (standard input closed): the report and the prompt show in the window as
+# the text screen that y3d-textshot renders from the program's own output, the prompt's words
+# among them; keys typed in the window answer; the credits stay until a key. A rejected
+# scene's message stays too, and the window closes by itself.
+set -eu
+demo=$(realpath "$1") assets=$(realpath "$2") textshot=$(realpath "$3")
+# The window as the last comparison saw it is left here, for a person to look at.
+shots=$(dirname "$demo")/test-output
+
+for tool in Xvfb xdotool import convert compare; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+export ASAN_OPTIONS
+
+work=$(mktemp -d)
+pids=""
+cleanup() {
+    for p in $pids; do kill "$p" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+fail() {
+    echo "FAIL: $*" >&2
+    cat "$work/compare.txt" "$work/err.txt" >&2 2>/dev/null || true
+    mkdir -p "$shots" && cp "$work/window.png" "$shots/window-text-failed.png" 2>/dev/null || true
+    exit 1
+}
+. "$(dirname "$0")/lib.sh"
+own_display "$work"
+pids="$display_pid"
+window_of() { xdotool search --name '^y3d-demo' 2>/dev/null | head -n 1; }
+has_window() { [ -n "$(window_of)" ]; }
+
+# expect NAME BYTES: both halves of the cursor's blink, as y3d-textshot draws BYTES.
+expect() {
+    "$textshot" "$work/$1-off.png" <"$2" && "$textshot" --cursor "$work/$1-on.png" <"$2"
+}
+# differ A B [GEOMETRY]: how many pixels of A differ from B (both cut to GEOMETRY).
+differ() {
+    crop=${3:+-crop $3 +repage}
+    # shellcheck disable=SC2086
+    convert "$1" $crop -type TrueColor "PNG24:$work/a.png" &&
+        convert "$2" $crop -type TrueColor "PNG24:$work/b.png" &&
+        compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true
+}
+# window_shows NAME: the window, at 960 x 720, holds the 720 x 400 text screen at a whole
+# multiple (1) in its middle, and it is NAME in one of its blink halves.
+window_shows() {
+    import -window "$w" "$work/window.png" 2>/dev/null || return 1
+    convert "$work/window.png" -crop 720x400+120+160 +repage "$work/shown.png" || return 1
+    off=$(differ "$work/shown.png" "$work/$1-off.png")
+    on=$(differ "$work/shown.png" "$work/$1-on.png")
+    echo "$1: $off pixels differ (cursor hidden), $on (cursor shown)" >>"$work/compare.txt"
+    [ "$off" = 0 ] || [ "$on" = 0 ]
+}
+
+(cd "$work" && exec "$demo" --video sdl --console dos --dir "$assets") \
+    </dev/null >"$work/out.bin" 2>"$work/err.txt" &
+demo_pid=$!
+pids="$pids $demo_pid"
+
+# 1. The report and the prompt, in the window. The window is looked up once the prompt is
+# out: it opens at the first text, and SDL may replace the first window it makes.
+wait_for 60 grep -q "qualquer tecla" "$work/out.bin" || fail "no prompt on standard output"
+wait_for 30 has_window || fail "no window"
+w=$(window_of)
+eval "$(xdotool getwindowgeometry --shell "$w")"
+[ "${WIDTH}x$HEIGHT" = 960x720 ] || fail "window is ${WIDTH}x$HEIGHT, not 960x720"
+cp "$work/out.bin" "$work/report.bin"
+expect report "$work/report.bin" || fail "y3d-textshot failed"
+wait_for 30 window_shows report || fail "the window does not show the report and the prompt"
+mkdir -p "$shots" && cp "$work/window.png" "$shots/window-prompt.png"
+black=$(convert "$work/window.png" -fill black -draw "rectangle 120,160 839,559" \
+    -format '%[fx:maxima]' info:)
+[ "$black" = 0 ] || fail "the bars around the text are not black"
+
+# The prompt's words, read off the window: its row against the words alone on that row.
+row=$(($(grep -c '' "$work/report.bin") - 1))
+{
+    i=0
+    while [ "$i" -lt "$row" ]; do printf '\r\n'; i=$((i + 1)); done
+    printf 'Pressione T para ver as texturas, ou qualquer tecla para come\207ar'
+} >"$work/words.bin"
+"$textshot" "$work/words.png" <"$work/words.bin" || fail "y3d-textshot failed"
+words=$(differ "$work/shown.png" "$work/words.png" "576x16+0+$((row * 16))")
+[ "$words" = 0 ] || fail "the prompt's words differ in $words pixels on row $row"
+
+# 2. Keys typed in the window answer: no preview, then Esc ends the frame loop.
+xdotool key --window "$w" space
+n=0
+until grep -q "Obrigado" "$work/out.bin"; do
+    xdotool key --window "$w" Escape 2>/dev/null || true
+    n=$((n + 1))
+    [ "$n" -lt 100 ] || fail "the demonstration did not reach the credits"
+    sleep 0.3
+done
+
+# 3. The credits in the window (the mode set cleared the screen), until a key.
+tail -c +$(($(wc -c <"$work/report.bin") + 1)) "$work/out.bin" >"$work/credits.bin"
+expect credits "$work/credits.bin" || fail "y3d-textshot failed"
+wait_for 30 window_shows credits || fail "the window does not show the credits"
+kill -0 "$demo_pid" 2>/dev/null || fail "the window did not stay for the credits"
+xdotool key --window "$w" space 2>/dev/null || true
+wait_for 30 sh -c "! kill -0 $demo_pid 2>/dev/null" || fail "the window did not close"
+status=0
+wait "$demo_pid" || status=$?
+[ "$status" -eq 0 ] || fail "exit status $status"
+release_keys space Escape
+
+# 4. A rejected scene: its message in the window, which closes by itself after a while.
+mkdir "$work/bad"
+printf 'not a scene file\n' >"$work/bad/teste.y3d"
+start=$(date +%s)
+(cd "$work" && exec "$demo" --video sdl --console dos --dir "$work/bad") \
+    </dev/null >"$work/bad.bin" 2>"$work/err.txt" &
+demo_pid=$!
+pids="$pids $demo_pid"
+wait_for 60 grep -q "Erro" "$work/bad.bin" || fail "no message on standard output"
+wait_for 30 has_window || fail "no window for the rejected scene"
+w=$(window_of)
+expect rejected "$work/bad.bin" || fail "y3d-textshot failed"
+wait_for 30 window_shows rejected || fail "the window does not show the rejection"
+wait_for 30 sh -c "! kill -0 $demo_pid 2>/dev/null" || fail "the window did not close by itself"
+status=0
+wait "$demo_pid" || status=$?
+[ "$status" -eq 1 ] || fail "rejected scene: exit status $status"
+# A few seconds, as long as they last on a loaded machine.
+[ $(($(date +%s) - start)) -ge 4 ] || fail "the message did not stay a few seconds"
+cat "$work/compare.txt"
+echo "window text: ok"

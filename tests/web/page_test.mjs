@@ -1,0 +1,261 @@
+// page_test.mjs -- the web page in headless Chromium against the native program.
+//   node page_test.mjs WEB_DIR Y3D_DEMO ASSETS OUT_DIR CHROMIUM
+// WEB_DIR is the built page; Y3D_DEMO the native program whose recorder gives the frames
+// to match; OUT_DIR receives the page's screenshot for a reviewer.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import zlib from "node:zlib";
+import { chromium } from "playwright-core";
+
+const [webDir, demo, assets, outDir, chromiumPath] = process.argv.slice(2);
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "y3d-web-"));
+
+// ---- The native side: recorded frames and console text
+
+// An 8-bit indexed PNG as the recorder writes it: size, palette, indices.
+function readPng(file) {
+  const data = fs.readFileSync(file);
+  assert.equal(data.subarray(0, 8).toString("hex"), "89504e470d0a1a0a", `${file}: not a PNG`);
+  let width = 0, height = 0, depth = 0, type = 0, palette = null;
+  const idat = [];
+  for (let at = 8; at < data.length;) {
+    const length = data.readUInt32BE(at), name = data.toString("latin1", at + 4, at + 8);
+    const body = data.subarray(at + 8, at + 8 + length);
+    if (name === "IHDR") {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      depth = body[8];
+      type = body[9];
+    } else if (name === "PLTE") palette = body;
+    else if (name === "IDAT") idat.push(body);
+    at += 12 + length;
+  }
+  if (type !== 3) return { width, height, type };
+  assert.equal(depth, 8);
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const pixels = new Uint8Array(width * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (width + 1)];
+    const line = raw.subarray(y * (width + 1) + 1, (y + 1) * (width + 1));
+    for (let x = 0; x < width; x++) {
+      const a = x ? pixels[y * width + x - 1] : 0, b = y ? pixels[(y - 1) * width + x] : 0;
+      const c = x && y ? pixels[(y - 1) * width + x - 1] : 0;
+      let p = line[x];
+      if (filter === 1) p += a;
+      else if (filter === 2) p += b;
+      else if (filter === 3) p += (a + b) >> 1;
+      else if (filter === 4) {
+        const pa = Math.abs(b - c), pb = Math.abs(a - c), pc = Math.abs(a + b - 2 * c);
+        p += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      pixels[y * width + x] = p & 255;
+    }
+  }
+  return { width, height, type, palette, pixels };
+}
+
+// The native program on a scene folder and a key script: its console text and frames.
+function native(dir, keys) {
+  const record = fs.mkdtempSync(path.join(work, "frames-"));
+  let text = "";
+  try {
+    text = execFileSync(demo, ["--video", "none", "--dir", dir, "--keys", keys, "--record", record],
+                        { encoding: "utf8" });
+  } catch (e) {
+    text = e.stdout;  // a rejected scene ends with status 1
+  }
+  const frame = (n) => readPng(path.join(record, String(n).padStart(6, "0") + ".png"));
+  return { text, frame, count: fs.readdirSync(record).length };
+}
+
+function sceneFolder(name, scene) {
+  const dir = path.join(work, name);
+  fs.mkdirSync(dir);
+  fs.writeFileSync(path.join(dir, "teste.y3d"), scene);
+  fs.copyFileSync(path.join(assets, "fundo.bmp"), path.join(dir, "fundo.bmp"));
+  return dir;
+}
+
+// ---- The page, served on loopback
+
+const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css",
+                ".wasm": "application/wasm", ".png": "image/png" };
+const server = http.createServer((req, res) => {
+  const name = decodeURIComponent(new URL(req.url, "http://x").pathname);
+  const file = path.join(webDir, name === "/" ? "index.html" : name);
+  if (!file.startsWith(webDir) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+    res.writeHead(404).end();
+    return;
+  }
+  res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream" });
+  fs.createReadStream(file).pipe(res);
+});
+await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+const site = `http://127.0.0.1:${server.address().port}/`;
+
+const args = ["--disable-gpu", "--disable-quic", "--no-first-run",
+              "--disable-background-networking", "--disable-component-update", "--disable-sync"];
+const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args });
+const context = await browser.newContext({ viewport: { width: 1100, height: 860 },
+                                           acceptDownloads: true });
+const problems = [];
+context.on("console", (m) => { if (m.type() === "error") problems.push(m.text()); });
+
+async function open(query, polls = []) {
+  const page = await context.newPage();
+  page.on("pageerror", (e) => problems.push(String(e)));
+  await page.addInitScript((p) => { window.y3dCapture = { polls: p }; }, polls);
+  await page.goto(site + query);
+  return page;
+}
+const waitFor = (page, test, arg) => page.waitForFunction(test, arg, { timeout: 60000 });
+
+// The page's screen at a poll, byte for byte and colour for colour the native frame.
+function sameScreen(shown, frame, label) {
+  assert.equal(shown.width, frame.width, `${label}: width`);
+  assert.equal(shown.height, frame.height, `${label}: height`);
+  let wrong = 0;
+  for (let i = 0; i < frame.pixels.length; i++) if (shown.pixels[i] !== frame.pixels[i]) wrong++;
+  assert.equal(wrong, 0, `${label}: ${wrong} pixels differ from the native frame`);
+  for (let i = 0; i < 256; i++)
+    for (let c = 0; c < 3; c++)
+      assert.equal(Math.round((shown.dac[3 * i + c] * 255) / 63), frame.palette[3 * i + c],
+                   `${label}: DAC entry ${i}`);
+  for (let i = 0; i < frame.pixels.length; i++)
+    for (let c = 0; c < 3; c++)
+      if (shown.rgb[3 * i + c] !== frame.palette[3 * frame.pixels[i] + c])
+        assert.fail(`${label}: the canvas shows pixel ${i} as ` +
+                    `${shown.rgb.slice(3 * i, 3 * i + 3)}, the PNG as ` +
+                    `${[...frame.palette.subarray(3 * frame.pixels[i], 3 * frame.pixels[i] + 3)]}`);
+}
+
+const captured = (page, poll) => page.evaluate((p) => window.y3d.captures[p], poll);
+const lines = (text) => text.split("\n").map((l) => l.trimEnd()).filter((l) => l);
+
+try {
+  // 1. A key script, as fast as the page goes: the screens at several polls are the
+  //    native recorder's frames.
+  {
+    const keys = "space ~30 a a w + + ~60 s x x - ~40 d q up ~30";
+    const want = native(assets, keys);
+    const polls = [1, 2, 31, 90, 150, want.count];
+    const page = await open(`?fps=0&keys=${encodeURIComponent(keys)}`, polls);
+    await waitFor(page, () => window.y3d.status.startsWith("ended"));
+    assert.equal(await page.evaluate(() => window.y3d.status), "ended 0");
+    assert.equal(await page.evaluate(() => window.y3d.polls), want.count, "polls in graphics");
+    for (const poll of polls) sameScreen(await captured(page, poll), want.frame(poll), `poll ${poll}`);
+    // The credits after Esc, on a cleared text screen (native standard output has them
+    // straight after the prompt).
+    const credits = lines(await page.evaluate(() => window.y3d.text()));
+    const printed = lines(want.text);
+    assert.equal(credits.length, 5);
+    assert.deepEqual(credits.slice(1), printed.slice(-4));
+    assert.ok(printed.at(-5).endsWith(credits[0]), credits[0]);
+    await page.close();
+  }
+
+  // 2. The real keyboard at 70 polls a second: the report and the prompt, typed keys that
+  //    reach the frame loop, the frame rate, the screenshot button.
+  {
+    const page = await open("");
+    await waitFor(page, () => /Pressione T/.test(window.y3d.text()));
+    // The scene's report and the prompt, as the native program prints them.
+    const printed = lines(native(assets, "esc").text);
+    const shown = lines(await page.evaluate(() => window.y3d.text()));
+    assert.equal(shown.length, 4);
+    assert.deepEqual(shown.slice(0, 3), printed.slice(0, 3));
+    assert.ok(printed[3].startsWith(shown[3]) && /^Pressione T/.test(shown[3]), shown[3]);
+    // Light grey on black, attribute 07h through the text palette.
+    const colours = await page.evaluate(() => {
+      const s = getComputedStyle(document.querySelector("#text span"));
+      return [s.color, s.backgroundColor];
+    });
+    assert.deepEqual(colours, ["rgb(170, 170, 170)", "rgb(0, 0, 0)"]);
+
+    await page.keyboard.press("Space");
+    await waitFor(page, () => window.y3d.polls > 40);
+    const before = await page.evaluate(() => window.y3d.spin());
+    for (const k of ["a", "a", "w", "q", "q", "q"]) await page.keyboard.press(k);
+    await waitFor(page, (b) => JSON.stringify(window.y3d.spin()) !== JSON.stringify(b), before);
+    const after = await page.evaluate(() => window.y3d.spin());
+    assert.notDeepEqual(after, before, "the typed keys change the spin");
+    // The measured rate, near the 70 polls a second of the grid (loose: a loaded machine).
+    await waitFor(page, () => /^\d+ fps$/.test(document.getElementById("fps").textContent));
+    const fps = parseInt(await page.textContent("#fps"), 10);
+    assert.ok(fps > 5 && fps <= 80, `frame rate ${fps}`);
+
+    // A hidden page parks the run at its next poll and runs nothing until it shows again.
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, "hidden", { value: h, configurable: true });
+      document.dispatchEvent(new Event("visibilitychange"));
+    }, hidden);
+    await setHidden(true);
+    await waitFor(page, () => window.y3d.parked());
+    const parkedAt = await page.evaluate(() => window.y3d.polls);
+    await page.waitForTimeout(300);
+    assert.equal(await page.evaluate(() => window.y3d.polls), parkedAt, "polls while hidden");
+    await setHidden(false);
+    await waitFor(page, (p) => window.y3d.polls > p + 5, parkedAt);
+
+    fs.mkdirSync(outDir, { recursive: true });
+    await page.screenshot({ path: path.join(outDir, "web-page.png") });
+
+    // The window's key table: extended keys as 0 and the scan code, Ctrl+letter as its
+    // control code, Shift as typed.
+    await page.evaluate(() => { window.y3d.typed = []; });
+    for (const k of ["ArrowUp", "PageDown", "F1", "F12", "Control+KeyA", "Shift+KeyT", "Tab"])
+      await page.keyboard.press(k);
+    assert.deepEqual(await page.evaluate(() => window.y3d.typed),
+                     [0, 72, 0, 81, 0, 59, 0, 134, 1, 84, 9]);
+
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#shot")]);
+    assert.match(download.suggestedFilename(), /^y3d-\d{4}\.png$/);
+    const shot = readPng(await download.path());
+    assert.deepEqual([shot.width, shot.height], [320, 200], "the screenshot is the screen");
+    await page.close();
+  }
+
+  // 3. Dropped files: a scene of our own is used; a rejected one gets the PC's report.
+  {
+    const scene = fs.readFileSync(path.join(assets, "teste.y3d"));
+    const white = Buffer.from(scene);
+    white.fill(32, 22, 22 + 24576);  // every texture all one colour
+    const broken = Buffer.from(scene);
+    broken.writeInt16LE(0x1234, 0);  // not the file mark
+    const page = await open("", [5]);
+    await waitFor(page, () => /Pressione T/.test(window.y3d.text()));
+    const drop = (bytes, name) => page.evaluate(([b, n]) => {
+      const data = new DataTransfer();
+      data.items.add(new File([new Uint8Array(b)], n));
+      document.getElementById("stage").dispatchEvent(
+        new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true }));
+    }, [[...bytes], name]);
+
+    await drop(white, "teste.y3d");
+    await waitFor(page, () => window.y3d.runs === 2 && /Pressione T/.test(window.y3d.text()));
+    await page.keyboard.press("Enter");
+    await waitFor(page, () => window.y3d.captures[5]);
+    const mine = native(sceneFolder("white", white), "enter ~10");
+    sameScreen(await captured(page, 5), mine.frame(5), "dropped scene, poll 5");
+    const stock = native(assets, "enter ~10").frame(5);
+    assert.ok(stock.pixels.some((p, i) => p !== mine.frame(5).pixels[i]),
+              "the dropped scene looks different from the bundled one");
+
+    await drop(broken, "teste.y3d");
+    await waitFor(page, () => window.y3d.runs === 3 && window.y3d.status === "ended 1");
+    const report = native(sceneFolder("broken", broken), "esc").text;
+    assert.deepEqual(lines(await page.evaluate(() => window.y3d.text())), lines(report));
+    await page.close();
+  }
+
+  assert.deepEqual(problems, [], "errors in the browser console");
+  console.log("web page: all checks passed");
+} finally {
+  await browser.close();
+  server.close();
+  fs.rmSync(work, { recursive: true, force: true });
+}
