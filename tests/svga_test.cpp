@@ -73,6 +73,21 @@ TEST_F(Svga, UnknownExtendedModeLeavesTheModeAsItWas)
     EXPECT_EQ(yres, 480);
 }
 
+// The BIOS refuses the number and leaves the bank registers alone, so the bank that plot
+// remembers must stay the one in the window.
+TEST_F(Svga, UnknownExtendedModeKeepsTheBankInTheWindow)
+{
+    setmode(0x69);
+    plot(0, 300, 5);  // 240,000: bank 3
+    ASSERT_EQ(active_bank, 3);
+    setmode(0x70);
+    EXPECT_EQ(active_bank, 3);
+    plot(0, 0, 7);
+    EXPECT_EQ(vga.memory[0], 7);
+    EXPECT_EQ(vga.memory[245 * 800 + 608], 0) << "written through the bank 3 window";
+    EXPECT_EQ(vga.memory[300 * 800], 5);
+}
+
 TEST_F(Svga, CrossingIntoBankOneSwitchesPortByPort)
 {
     whole_memory_at_640();

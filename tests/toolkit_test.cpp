@@ -78,9 +78,11 @@ TEST(Toolkit, BmpShowsTheImageWithItsPalette)
     ASSERT_EQ(file.size(), 1078u + 64000u);
     scratch_dir dir("toolkit-bmp");
     run_result r = toolkit("bmp " + bmp + "\nshot " + dir / "a.png" +
-                           "\nbmp /nonexistent.bmp\nprint goes on\n");
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "Digite um arquivo que exista!goes on\n");
+                           "\nbmp /nonexistent.bmp\nprint stops before\n");
+    // A file that bmp cannot show ends the script, as a failure.
+    ASSERT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "Digite um arquivo que exista!");
+    EXPECT_EQ(r.err, "y3d-toolkit: /nonexistent.bmp: no such file\n");
     indexed_png a = png_read_indexed(dir / "a.png");
     ASSERT_TRUE(a.ok);
     for (int y : {0, 77, 199})

@@ -258,10 +258,11 @@ INSTANTIATE_TEST_SUITE_P(EachForm, Forms, ::testing::ValuesIn([] {
                          }()),
                          [](const auto& info) { return std::string(tpoly_form_name(info.param)); });
 
-TEST(TpolyForms, DispatchPicksFourRowsWhereAvailableAndRefusesWhatIsNot)
+TEST(TpolyForms, DispatchPicksTheWidestFormAndRefusesWhatIsNot)
 {
-    const tpoly_form start =
-        tpoly_form_available(tpoly_form::sse2) ? tpoly_form::sse2 : tpoly_form::plain;
+    const tpoly_form start = tpoly_form_available(tpoly_form::avx2)   ? tpoly_form::avx2
+                             : tpoly_form_available(tpoly_form::sse2) ? tpoly_form::sse2
+                                                                      : tpoly_form::plain;
     EXPECT_EQ(tpoly_current_form(), start);
     EXPECT_TRUE(tpoly_form_available(tpoly_form::plain));
     for (tpoly_form f : tpoly_forms) {

@@ -33,11 +33,11 @@ void transpose16(bytes16 (&r)[16])
     for (int round = 0; round < 4; round++) {
         bytes16 o[16];
         for (int i = 0; i < 8; i++) {
-            o[2 * i] = __builtin_shuffle(r[i], r[i + 8], bytes16{0, 16, 1, 17, 2, 18, 3, 19, 4, 20,
-                                                                 5, 21, 6, 22, 7, 23});
-            o[2 * i + 1] = __builtin_shuffle(r[i], r[i + 8],
-                                             bytes16{8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13,
-                                                     29, 14, 30, 15, 31});
+            // the form of shuffle that both GCC and clang know
+            o[2 * i] = __builtin_shufflevector(r[i], r[i + 8], 0, 16, 1, 17, 2, 18, 3, 19, 4, 20,
+                                               5, 21, 6, 22, 7, 23);
+            o[2 * i + 1] = __builtin_shufflevector(r[i], r[i + 8], 8, 24, 9, 25, 10, 26, 11, 27,
+                                                   12, 28, 13, 29, 14, 30, 15, 31);
         }
         for (int i = 0; i < 16; i++)
             r[i] = o[i];

@@ -1,9 +1,11 @@
 // scene.cpp -- loadscene: the report of teste.y3d and its records, read field by field
 #include "app/scene.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/notice.h"
 #include "raster/buffers.h"
 
 namespace {
@@ -113,13 +115,22 @@ int loadscene(Y3D_Header& y3d, Ylevel_Header& lvl, Yobject_Header& obj,
     printf("Lendo dados de teste.y3d:\n");
     FILE* f = fopen("teste.y3d", "rb");
     if (!f) {
+        file_notice("teste.y3d", ": %s", file_error_reason(errno).c_str());
         printf("N\xC6o foi poss\xA1vel abrir o arquivo teste.y3d.\n");  // Não foi possível
         return 1;
     }
     size_t got = fread(file, 1, y3d_header_size, f);
+    int read_error = ferror(f) ? errno : 0;
     read_header({file}, y3d);
     printf("Conf: ");
     if (y3d.conf != 0x2666) {
+        if (read_error)
+            file_notice("teste.y3d", ": %s", file_error_reason(read_error).c_str());
+        else if (got < 2)
+            file_notice("teste.y3d", ": %zu bytes, a scene file has 25,989", got);
+        else
+            file_notice("teste.y3d", " is not a scene file: it starts with %02X %02X, a scene "
+                        "file with 66 26", file[0], file[1]);
         printf("Erro.");
         fclose(f);
         return 1;
@@ -130,9 +141,14 @@ int loadscene(Y3D_Header& y3d, Ylevel_Header& lvl, Yobject_Header& obj,
            y3d.levels, y3d.players);
     if (got == size_t(y3d_header_size))
         got += fread(file + y3d_header_size, 1, scene_file_size - y3d_header_size, f);
+    read_error = ferror(f) ? errno : 0;
     fclose(f);
     // A short file would leave the faces and vertices half filled.
     if (got < size_t(scene_file_size)) {
+        if (read_error)
+            file_notice("teste.y3d", ": %s", file_error_reason(read_error).c_str());
+        else
+            file_notice("teste.y3d", ": %zu bytes, a scene file has 25,989", got);
         printf("O arquivo teste.y3d est\xA0 incompleto.\n");  // está
         return 1;
     }

@@ -1,11 +1,13 @@
 // bmp.cpp -- loadbmp: one byte at a time from the stream, each pixel at once to the screen
 #include "display/bmp.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "display/dgroup.h"
 #include "display/video.h"
 #include "platform/dos.h"
+#include "platform/notice.h"
 
 uint8_t (&Pal_Array)[256][3] = dos_near<uint8_t[256][3]>(dgroup_pal_array);
 
@@ -13,6 +15,7 @@ int loadbmp(const char* file_name)
 {
     FILE* f1 = fopen(file_name, "rb");
     if (f1 == NULL) {
+        file_notice(file_name, ": %s", file_error_reason(errno).c_str());
         printf("Digite um arquivo que exista!");
         return 1;
     }
@@ -21,6 +24,14 @@ int loadbmp(const char* file_name)
     uint8_t ch = uint8_t(fgetc(f1));
     uint8_t ch1 = uint8_t(fgetc(f1));
     if (ch != 0x42 || ch1 != 0x4D) {
+        if (ferror(f1))
+            file_notice(file_name, ": %s", file_error_reason(errno).c_str());
+        else if (feof(f1))
+            file_notice(file_name, " is not a BMP: it ends after %d byte%s", ftell(f1) > 0 ? 1 : 0,
+                        ftell(f1) > 0 ? "" : "s");
+        else
+            file_notice(file_name, " is not a BMP: it starts with %02X %02X, a BMP with 42 4D "
+                        "(\"BM\")", ch, ch1);
         // code page 850: ã C6h, é 82h, á A0h
         printf("\nO arquivo %s n\xC6o \x82 um BMP v\xA0lido.\n", file_name);
         fclose(f1);

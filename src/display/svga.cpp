@@ -22,14 +22,15 @@ constexpr extended_mode extended_modes[] = {
 
 void setmode_extended(int16_t mode)
 {
-    active_bank = 0;  // the mode set leaves bank 0 in the window
     regs.x.ax = 0x6F05;  // Video7: set an extended mode
     regs.h.bl = uint8_t(mode);
     int86(0x10, &regs, &regs);
     // Whoever sets the mode knows its size; plot multiplies by the row length. A number
-    // the BIOS does not know leaves the mode, and so the size, as it was.
+    // the BIOS does not know leaves the mode, the size and the bank registers as they were,
+    // so the bank in the window is still the one plot last chose.
     for (const extended_mode& m : extended_modes)
         if (m.number == uint8_t(mode)) {
+            active_bank = 0;  // the mode set leaves bank 0 in the window
             xres = m.width;
             yres = m.height;
         }

@@ -39,24 +39,68 @@ int32_t texel_index(int32_t offset)
 
 // Tscan for an edge inside the viewport: the same sums and ceilings, no row or 16-bit guard,
 // the three sums side by side in one vector (each lane its own single-precision add).
-void scan_inside(const Tpoint& i, const Tpoint& f, Tedge* table, int32_t (*lanes)[4])
+// `roundps`: compiled for AVX, whose vroundps takes the ceilings.
+template <bool roundps>
+[[gnu::always_inline]] inline void scan_rows(const Tpoint& i, const Tpoint& f, Tedge* table,
+                                             int32_t (*lanes)[4])
 {
     typedef float v4f __attribute__((vector_size(16)));
     typedef int32_t v4i __attribute__((vector_size(16)));
-    const int32_t rows = f.y - i.y;
-    if (rows == 0)
+    [[maybe_unused]] typedef int16_t v8s __attribute__((vector_size(16)));
+    const int32_t first = i.y, last = f.y;
+    if (last == first)
         return;
-    const float dy = float(rows);
-    const v4f m = {float(f.x - i.x) / dy, float(f.tx - i.tx) / dy, float(f.ty - i.ty) / dy, 0};
-    v4f sum = {float(i.x), float(i.tx), float(i.ty), 0};
-    for (int32_t y = i.y; y <= f.y; y++) {
+    const v4i start = {i.x, i.tx, i.ty, 0};
+    const v4i end = {f.x, f.tx, f.ty, 0};
+    // one true division in each lane, as the three of Tscan
+    const v4f m = __builtin_convertvector(end - start, v4f) / float(last - first);
+    v4f sum = __builtin_convertvector(start, v4f);
+    auto ceilings = [&] {
+#if defined(__x86_64__) || defined(__i386__)
+        if constexpr (roundps) {
+            v4f up = sum;
+            __asm__("vroundps $10, %1, %0" : "=x"(up) : "x"(up));
+            return __builtin_convertvector(up, v4i);
+        }
+#endif
         const v4i t = __builtin_convertvector(sum, v4i);
-        const v4i c = t - (__builtin_convertvector(t, v4f) < sum);  // ceil, exactly
+        return t - (__builtin_convertvector(t, v4f) < sum);  // ceil, exactly
+    };
+    // every row but the last: (x, u, v, 0) as 16-bit values in one 8-byte store, whose last
+    // two bytes the next row overwrites
+    for (int32_t y = first; y < last; y++) {
+        const v4i c = ceilings();
+#ifdef __SSE2__
+        const v8s packed = __builtin_ia32_packssdw128(c, c);  // every value fits 16 bits
+        __builtin_memcpy(&table[y], &packed, 8);
+#else
         table[y] = {int16_t(c[0]), int16_t(c[1]), int16_t(c[2])};
+#endif
         __builtin_memcpy(lanes[y], &c, sizeof c);
         sum += m;
     }
+    const v4i c = ceilings();
+    table[last] = {int16_t(c[0]), int16_t(c[1]), int16_t(c[2])};
+    __builtin_memcpy(lanes[last], &c, sizeof c);
 }
+
+void scan_inside(const Tpoint& i, const Tpoint& f, Tedge* table, int32_t (*lanes)[4])
+{
+    scan_rows<false>(i, f, table, lanes);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("avx2")]] void scan_inside_avx2(const Tpoint& i, const Tpoint& f, Tedge* table,
+                                              int32_t (*lanes)[4])
+{
+    scan_rows<true>(i, f, table, lanes);
+}
+#else
+void scan_inside_avx2(const Tpoint& i, const Tpoint& f, Tedge* table, int32_t (*lanes)[4])
+{
+    scan_rows<false>(i, f, table, lanes);
+}
+#endif
 
 // Every corner in the viewport and in its texture, a texture of the table: the lane forms'
 // case, in which no row needs clipping, wrapping or a 16-bit guard.
@@ -117,11 +161,12 @@ constexpr bool lanes_built = false;  // the build option keeps every triangle pl
 constexpr bool lanes_built = true;
 #endif
 
-// Four rows at a time: on the processors measured (AMD Zen 2) eight rows lose more to rows
-// of unequal length than the wider vectors win, so the AVX2 form is there to be chosen,
-// not the default.
+// The widest form this machine runs: both lane forms take four rows a step, the AVX2 one
+// with fewer instructions (three-operand forms, vroundps for the ceilings).
 tpoly_form default_form()
 {
+    if (lanes_built && tpoly_lanes::have_avx2())
+        return tpoly_form::avx2;
     if (lanes_built && tpoly_lanes::have_sse2())
         return tpoly_form::sse2;
     return tpoly_form::plain;
@@ -232,13 +277,17 @@ void Tpoly_form(tpoly_form form, int16_t x1, int16_t y1, int16_t tx1, int16_t ty
             fill_plain(top, bot, txn);
         return;
     }
-    scan_inside(top, bot, Tedge1, tpoly_lanes::edge_rows[0]);
-    scan_inside(top, mdl, Tedge2, tpoly_lanes::edge_rows[1]);
-    scan_inside(mdl, bot, Tedge2, tpoly_lanes::edge_rows[1]);
-    if (form == tpoly_form::avx2)
+    if (form == tpoly_form::avx2) {
+        scan_inside_avx2(top, bot, Tedge1, tpoly_lanes::edge_rows[0]);
+        scan_inside_avx2(top, mdl, Tedge2, tpoly_lanes::edge_rows[1]);
+        scan_inside_avx2(mdl, bot, Tedge2, tpoly_lanes::edge_rows[1]);
         tpoly_lanes::fill_avx2(top.y, bot.y, txn);
-    else
+    } else {
+        scan_inside(top, bot, Tedge1, tpoly_lanes::edge_rows[0]);
+        scan_inside(top, mdl, Tedge2, tpoly_lanes::edge_rows[1]);
+        scan_inside(mdl, bot, Tedge2, tpoly_lanes::edge_rows[1]);
         tpoly_lanes::fill_sse2(top.y, bot.y, txn);
+    }
 }
 
 void Tpoly(int16_t x1, int16_t y1, int16_t tx1, int16_t ty1, int16_t x2, int16_t y2,

@@ -41,7 +41,7 @@ constexpr tpoly_form tpoly_forms[] = {tpoly_form::plain, tpoly_form::sse2, tpoly
 const char* tpoly_form_name(tpoly_form form);
 // Whether this machine (and this build) can run the form.
 bool tpoly_form_available(tpoly_form form);
-// The form Tpoly uses: sse2 where the build and the machine have it, unless told otherwise.
+// The form Tpoly uses: the widest that the build and the machine have, unless told otherwise.
 tpoly_form tpoly_current_form();
 // Makes Tpoly use `form` (tests and benchmarks force each narrower form); false, and
 // nothing changed, when it is not available.

@@ -2,15 +2,18 @@
 //
 // A lane carries one row's tx and ty from that row's left end, one single-precision add per
 // pixel exactly as the plain loop does; only the rows run side by side. The texel reads and
-// the byte stores stay scalar (a gather does not pay). Lanes whose row has ended, or that
-// have no row, are masked: their offset is forced to 0 and their store goes to a sink.
+// the byte stores stay scalar (a gather does not pay). A lane whose row has ended stores
+// its last pixel again; a lane without a row of its own repeats another lane's row.
 //
-// One template serves both widths: compiled inside a function with the AVX2 target, its
-// 8-lane vectors become AVX2 instructions, while the rest of the build stays baseline.
+// One template serves both forms: compiled inside a function with the AVX2 target, its
+// vectors become VEX instructions (and the ceilings vroundps), while the rest of the build
+// stays baseline. Four rows a step in both: eight lose more to rows of unequal length than
+// the wider vectors win (measured on AMD Zen 2).
 #include "raster/tpoly_lanes.h"
 
 #include <algorithm>
 #include <climits>
+#include <type_traits>
 
 #include "raster/buffers.h"
 #include "raster/tpoly.h"
@@ -18,9 +21,9 @@
 
 namespace tpoly_lanes {
 
-#if defined(__x86_64__) || defined(__i386__)
-
 int32_t edge_rows[2][200][4];
+
+#if defined(__x86_64__) || defined(__i386__)
 
 namespace {
 
@@ -37,6 +40,15 @@ struct lanes {
 // an 8-lane vector may not cross a call outside the AVX2 target.
 #define Y3D_CEIL_LANES(x) \
     (__builtin_convertvector(x, vi) - (__builtin_convertvector(__builtin_convertvector(x, vi), vf) < (x)))
+// The same with AVX's vroundps (round up, no precision exception), only in the AVX2 form:
+// the rounded value is whole, so the conversion is exact. Written in assembly because the
+// template itself is compiled for the baseline.
+#define Y3D_CEIL_ROUNDPS(x)                                 \
+    __extension__({                                         \
+        vf up_ = (x);                                       \
+        __asm__("vroundps $10, %1, %0" : "=x"(up_) : "x"(up_)); \
+        __builtin_convertvector(up_, vi);                   \
+    })
 
 // The set-up of L rows from y0 in vectors, for the lane forms' own case: true when every
 // lane has a row with pixels (the common case); otherwise the caller sets them up one by one.
@@ -82,9 +94,10 @@ template <int L>
     const vi lx = first ? x[0] : x[1], rx = first ? x[1] : x[0];
     const vi lu = first ? u[0] : u[1], ru = first ? u[1] : u[0];
     const vi lv = first ? v[0] : v[1], rv = first ? v[1] : v[0];
-    vi y;
+    vi lane_numbers;  // 0, 1, … L − 1: each lane's row within its group
     for (int l = 0; l < L; l++)
-        y[l] = y0 + l;
+        lane_numbers[l] = l;
+    const vi y = vi{} + y0 + lane_numbers;
     const vi dx = rx - lx;
     const vi dead = (dx == 0) | (y >= bottom);
     uint64_t w[L / 2];
@@ -99,9 +112,35 @@ template <int L>
     sums[1] = __builtin_convertvector(lv, vf);
     sums[2] = __builtin_convertvector(ru - lu, vf) / fdx;  // true divisions, as plain
     sums[3] = __builtin_convertvector(rv - lv, vf) / fdx;
-    at = lx * viewport_height + y;
+    static_assert(viewport_height == 100, "the byte of a column: x × 100 in shifts");
+    at = (lx << 6) + (lx << 5) + (lx << 2) + y;  // SSE2 has no 32-bit multiply
     lens = dx;
     return true;
+}
+
+// The smallest and the largest lane, halving the vector.
+template <int L>
+[[gnu::always_inline]] inline void lane_range(typename lanes<L>::i v, int32_t& lo, int32_t& hi)
+{
+    using vi = typename lanes<L>::i;
+    vi a = v, b = v;
+    auto fold = [&](vi other_a, vi other_b) {
+        a = other_a < a ? other_a : a;
+        b = other_b > b ? other_b : b;
+    };
+    if constexpr (L == 8) {
+        fold(__builtin_shufflevector(a, a, 4, 5, 6, 7, 0, 1, 2, 3),
+             __builtin_shufflevector(b, b, 4, 5, 6, 7, 0, 1, 2, 3));
+        fold(__builtin_shufflevector(a, a, 2, 3, 0, 1, 6, 7, 4, 5),
+             __builtin_shufflevector(b, b, 2, 3, 0, 1, 6, 7, 4, 5));
+        fold(__builtin_shufflevector(a, a, 1, 0, 3, 2, 5, 4, 7, 6),
+             __builtin_shufflevector(b, b, 1, 0, 3, 2, 5, 4, 7, 6));
+    } else {
+        fold(__builtin_shufflevector(a, a, 2, 3, 0, 1), __builtin_shufflevector(b, b, 2, 3, 0, 1));
+        fold(__builtin_shufflevector(a, a, 1, 0, 3, 2), __builtin_shufflevector(b, b, 1, 0, 3, 2));
+    }
+    lo = a[0];
+    hi = b[0];
 }
 
 // Where a row of the plain form wraps its texel offset into the table.
@@ -116,12 +155,20 @@ inline uint32_t wrapped(int32_t offset)
 // left of it (in closed form, as the plain form does), ends at column 160 at the latest,
 // and a texel offset outside the table wraps as the plain form wraps it. Otherwise only the
 // last texture (`last_texture`) can carry an offset past the table's end.
-template <int L, bool clipped, bool last_texture = false>
+// `roundps`: the form's target has SSE4.1, whose roundps takes the ceilings.
+template <int L, bool clipped, bool last_texture = false, bool roundps = false>
 [[gnu::always_inline]] inline void fill(int32_t top, int32_t bottom, int16_t txn)
 {
     using vf = typename lanes<L>::f;
     using vi = typename lanes<L>::i;
     const int32_t tex_base = (int32_t(txn) - 1) * texture_size;
+    // the lane forms' own case reads through the texture's start
+    const uint8_t* const texture = textable + (clipped ? 0 : tex_base);
+
+    // a top corner alone on its row starts with a row of zero width: passed over here, it
+    // leaves the groups below it whole
+    if (!clipped && top < bottom && edge_rows[0][top][0] == edge_rows[1][top][0])
+        top++;
 
     for (int32_t first = top; first < bottom; first += L) {
         // The last group moves up to end on the last row; rows drawn twice get the same
@@ -136,10 +183,7 @@ template <int L, bool clipped, bool last_texture = false>
             tx = sums[0], ty = sums[1], mtx = sums[2], mty = sums[3];
             __builtin_memcpy(at, &vto, sizeof at);
             __builtin_memcpy(len, &lens, sizeof len);
-            for (int l = 0; l < L; l++) {
-                longest = std::max(longest, len[l]);
-                shortest = std::min(shortest, len[l]);
-            }
+            lane_range<L>(lens, shortest, longest);
         } else {
             alignas(32) float tx0[L], ty0[L], dtx[L], dty[L], dxs[L];
             bool own[L];  // false: a lane that repeats another lane's row
@@ -211,10 +255,20 @@ template <int L, bool clipped, bool last_texture = false>
         // The texel offsets of one column, read back from memory (cheaper than extracting
         // the lanes one by one). In the lane forms' own case an offset can pass the table's
         // end only by a texture (texture 6 and a texel of 64); clipped, it can be anywhere.
+        auto offsets = [&] {
+            vi ofs;
+            if constexpr (roundps)
+                ofs = Y3D_CEIL_ROUNDPS(ty) * 64 + Y3D_CEIL_ROUNDPS(tx);
+            else
+                ofs = Y3D_CEIL_LANES(ty) * 64 + Y3D_CEIL_LANES(tx);
+            if (clipped)
+                ofs += tex_base;
+            else if (last_texture)
+                ofs -= (ofs >= texture_size) & textable_size;  // wraps to the table's start
+            return ofs;
+        };
         auto texels = [&](vi& stash) {
-            vi ofs = Y3D_CEIL_LANES(ty) * 64 + Y3D_CEIL_LANES(tx) + tex_base;
-            if (!clipped && last_texture)
-                ofs -= (ofs >= textable_size) & textable_size;
+            const vi ofs = offsets();
             stash = ofs;
             __asm__("" : "+m"(stash));
             if (clipped) {
@@ -240,12 +294,44 @@ template <int L, bool clipped, bool last_texture = false>
             row[l] = base + at[l];
         vi stash = vi{} + 0;
         int32_t c = 0;
+        // Four lanes: every offset once wrapped (0 .. 24575, or just below the texture's
+        // start for the lane forms' own wrap) and every byte of Virtual fits 16 bits, so a
+        // column's offsets and destinations travel packed in general registers (a store to
+        // read back from stalls on its forwarding).
+        constexpr bool packed = L == 4;
+        typedef int16_t v8s __attribute__((vector_size(16)));
+        auto field = [](uint64_t q, int l) { return int16_t(q >> (16 * l)); };
+        auto column_offsets = [&] {
+            if (!clipped)
+                return offsets();
+            texels(stash);  // clipped: wrapped lane by lane where needed
+            return stash;
+        };
+        if constexpr (packed) {
+            // one pointer down the first lane's row, the others at fixed distances from it
+            uint8_t* at = row[0];
+            uint8_t* const end = at + shortest * viewport_height;
+            intptr_t apart[L];
+            for (int l = 0; l < L; l++)
+                apart[l] = row[l] - row[0];
+            for (; at != end; at += viewport_height) {
+                stash = column_offsets();
+                const v8s p = __builtin_ia32_packssdw128(stash, stash);
+                uint64_t q;
+                __builtin_memcpy(&q, &p, sizeof q);
+                for (int l = 0; l < L; l++)
+                    at[apart[l]] = texture[field(q, l)];
+                tx += mtx;
+                ty += mty;
+            }
+            c = shortest;
+        }
         for (; c < shortest; c++) {
             texels(stash);
-            const auto* src = reinterpret_cast<const uint32_t*>(&stash);
+            const auto* src = reinterpret_cast<const int32_t*>(&stash);
             const int32_t step = c * viewport_height;
             for (int l = 0; l < L; l++)
-                row[l][step] = textable[src[l]];
+                row[l][step] = texture[src[l]];
             tx += mtx;
             ty += mty;
         }
@@ -254,6 +340,21 @@ template <int L, bool clipped, bool last_texture = false>
         vi k = vi{} + c;
         vi to = vto + (c - 1) * viewport_height + (viewport_height & (k < lens));
         vi ofs = stash;
+        if constexpr (packed) {
+            for (; c < longest; c++) {
+                const vi live = k < lens;
+                ofs = (column_offsets() & live) | (ofs & ~live);
+                const v8s p = __builtin_ia32_packssdw128(ofs, to);
+                uint64_t q[2];
+                __builtin_memcpy(q, &p, sizeof q);
+                for (int l = 0; l < L; l++)
+                    base[uint16_t(field(q[1], l))] = texture[field(q[0], l)];
+                tx += mtx;
+                ty += mty;
+                k += 1;
+                to += viewport_height & (k < lens);
+            }
+        }
         for (; c < longest; c++) {
             const vi live = k < lens;
             vi now;
@@ -261,10 +362,10 @@ template <int L, bool clipped, bool last_texture = false>
             ofs = (now & live) | (ofs & ~live);
             vi both[2] = {ofs, to};
             __asm__("" : "+m"(both));
-            const auto* src = reinterpret_cast<const uint32_t*>(&both[0]);
+            const auto* src = reinterpret_cast<const int32_t*>(&both[0]);
             const auto* dst = reinterpret_cast<const uint32_t*>(&both[1]);
             for (int l = 0; l < L; l++)
-                base[dst[l]] = textable[src[l]];
+                base[dst[l]] = texture[src[l]];
             tx += mtx;
             ty += mty;
             k += 1;
@@ -274,6 +375,7 @@ template <int L, bool clipped, bool last_texture = false>
 }
 
 #undef Y3D_CEIL_LANES
+#undef Y3D_CEIL_ROUNDPS
 
 }  // namespace
 
@@ -288,9 +390,9 @@ void fill_sse2(int32_t top, int32_t bottom, int16_t txn)
 [[gnu::target("avx2")]] void fill_avx2(int32_t top, int32_t bottom, int16_t txn)
 {
     if (txn == texture_count)
-        fill<8, false, true>(top, bottom, txn);
+        fill<4, false, true, true>(top, bottom, txn);
     else
-        fill<8, false, false>(top, bottom, txn);
+        fill<4, false, false, true>(top, bottom, txn);
 }
 
 void fill_clipped_sse2(int32_t top, int32_t bottom, int16_t txn)
@@ -300,7 +402,7 @@ void fill_clipped_sse2(int32_t top, int32_t bottom, int16_t txn)
 
 [[gnu::target("avx2")]] void fill_clipped_avx2(int32_t top, int32_t bottom, int16_t txn)
 {
-    fill<8, true>(top, bottom, txn);
+    fill<4, true, false, true>(top, bottom, txn);
 }
 
 bool have_sse2()

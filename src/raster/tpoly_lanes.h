@@ -11,7 +11,7 @@ extern int32_t edge_rows[2][200][4];
 
 // Rows top .. bottom − 1 from Tedge1 and Tedge2, as the plain filling draws them, for a
 // triangle whose corners all lie in the viewport and its texture (txn 1..6). Four rows at a
-// time with SSE2, eight with AVX2; the caller checks that the machine has it.
+// time, with SSE2 or with AVX2; the caller checks that the machine has it.
 void fill_sse2(int32_t top, int32_t bottom, int16_t txn);
 void fill_avx2(int32_t top, int32_t bottom, int16_t txn);
 // Any other triangle: rows top .. bottom − 1 (already within the viewport's rows), clipped

@@ -9,8 +9,8 @@
 #include "raster/tpoly_sums.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -19,7 +19,21 @@ constexpr int64_t two23 = int64_t{1} << 23, two24 = int64_t{1} << 24;
 // 2^k as a double, for k well inside the double range.
 double power_of_two(int k)
 {
-    return std::bit_cast<double>(uint64_t(k + 1023) << 52);
+    return std::ldexp(1.0, k);
+}
+
+// The float's bits and back, through memcpy: the web build's C++ library lacks bit_cast.
+uint32_t float_bits(float f)
+{
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+float bits_float(uint32_t u)
+{
+    float f;
+    std::memcpy(&f, &u, sizeof f);
+    return f;
 }
 
 // The largest whole number not above x, for |x| < 2^62.
@@ -38,7 +52,7 @@ float repeated_sum(float s, float m, int64_t n)
             return s + m;  // inf or NaN: the first add gives what every later add keeps
         if (m == 0.0f)
             return s;
-        const uint32_t bits = std::bit_cast<uint32_t>(s);
+        const uint32_t bits = float_bits(s);
         const uint32_t sign = bits & 0x80000000u;
         const int e = int(bits >> 23 & 0xFF);
         if (e < 2 || e > 252) {
@@ -83,7 +97,7 @@ float repeated_sum(float s, float m, int64_t n)
         const int64_t T = S + k * D;  // in [2^23, 2^24]
         const uint32_t out = T == two24 ? uint32_t(e + 1) << 23
                                         : uint32_t(e) << 23 | uint32_t(T & 0x7FFFFF);
-        s = std::bit_cast<float>(sign | out);
+        s = bits_float(sign | out);
         n -= k;
     }
     return s;

@@ -2,6 +2,7 @@
 #include "scene_cli.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <map>
@@ -412,6 +413,19 @@ int cmd_bmp(const parsed& p)
     return 0;
 }
 
+// A message stays one line, whatever the names it quotes hold: control characters escaped.
+std::string one_line(std::string_view text)
+{
+    std::string line;
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, u == '\n' ? "\\n" : "\\x%02X", u);
+        line += u < 0x20 || u == 0x7F ? std::string(escaped) : std::string(1, c);
+    }
+    return line;
+}
+
 }  // namespace
 
 int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
@@ -474,15 +488,15 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                 return cmd_build(p);
             return cmd_bmp(p);
         } catch (const usage_error& e) {
-            err << "y3d-scene " << command << ": " << e.what() << " (try 'y3d-scene " << command
-                << " --help')\n";
+            err << "y3d-scene " << command << ": " << one_line(e.what()) << " (try 'y3d-scene "
+                << command << " --help')\n";
             return 2;
         } catch (const std::exception& e) {
-            err << "y3d-scene: " << e.what() << "\n";
+            err << "y3d-scene: " << one_line(e.what()) << "\n";
             return 1;
         }
     }
-    err << "y3d-scene: unknown command '" << command << "' (try 'y3d-scene --help')\n";
+    err << "y3d-scene: unknown command '" << one_line(command) << "' (try 'y3d-scene --help')\n";
     return 2;
 }
 

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -28,7 +27,8 @@ namespace {
 constexpr const char* commands_help =
     "Script: one command a line; # starts a comment (print takes the rest of its line as\n"
     "it is). Numbers are decimal, or hexadecimal written 0x...; segments are always\n"
-    "hexadecimal (A000, 5000). A bad line stops the script: exit status 2.\n"
+    "hexadecimal (A000, 5000). A bad line stops the script: exit status 2; so does a\n"
+    "file that bmp cannot show, with exit status 1.\n"
     "  mode N                    set video mode N (19 = 320x200; 0x66..0x69 = Video7)\n"
     "  pal I R G B               palette entry I := R G B (0..63), then load all 256\n"
     "                            (the palette starts as the adapter's default)\n"
@@ -51,6 +51,8 @@ std::vector<std::string> script;
 struct bad_line {
     std::string message;
 };
+// A file that a command could not use, already reported.
+struct failed_file {};
 
 // The palette buffer lies in the data segment, where the BIOS reads it through ES:DX. It
 // starts as the adapter's palette, read back through the DAC's ports, so that one `pal`
@@ -223,9 +225,10 @@ void run_line(const std::string& raw)
     } else if (command == "bmp") {
         if (rest.empty())
             throw bad_line{"bmp takes a file name"};
-        // A file that will not do is the loader's to report, on the console; the script
-        // goes on, as the demonstration does.
-        loadbmp(rest.c_str());
+        // A file that will not do is the loader's to report, on the console and in one
+        // line on standard error; the script stops there.
+        if (loadbmp(rest.c_str()) != 0)
+            throw failed_file{};
     } else if (command == "shot") {
         if (rest.empty())
             throw bad_line{"shot takes a file name"};
@@ -253,6 +256,8 @@ int run_script()
         } catch (const bad_line& bad) {
             std::fprintf(stderr, "line %zu: %s\n", n + 1, bad.message.c_str());
             return 2;
+        } catch (const failed_file&) {
+            return 1;
         }
     }
     return 0;
@@ -280,15 +285,14 @@ int main(int argc, char** argv)
     if (operands[0] == "-") {
         text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     } else {
-        std::ifstream in(operands[0], std::ios::binary);
-        if (!in) {
+        if (!host_read_file(operands[0], text)) {
             std::fprintf(stderr, "y3d-toolkit: cannot read %s: %s\n", operands[0].c_str(),
                          std::strerror(errno));
             return 2;
         }
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     std::istringstream lines(text);
+    script.clear();
     for (std::string line; std::getline(lines, line);)
         script.push_back(line);
     return host_run(program, options, run_script);

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "platform/keyboard.h"
+#include "platform/notice.h"
 #include "platform/pc.h"
 #include "platform/vga.h"
 #include "platform/host/backend.h"
@@ -129,6 +130,10 @@ int host_run(const host_program& program, const host_options& given, int (*entry
     program_running = &program;
     console_at_line_start = true;
     host_options options = given;
+    // The program's notices about its files go out as the host's own.
+    notice_program = program.name;
+    notice_dir = given.dir;
+    notice_line = host_notice;
     // Paths name places as the user sees them, before --dir moves the current directory.
     options.record = absolute(given.record);
     options.screenshot = absolute(given.screenshot);
@@ -139,6 +144,11 @@ int host_run(const host_program& program, const host_options& given, int (*entry
         std::filesystem::create_directories(options.record, ec);
         if (ec) {
             fail("cannot make the folder " + given.record + ": " + ec.message());
+            return 2;
+        }
+        std::string error;
+        if (options.force && !host_clear_recorded_frames(options.record, error)) {
+            fail(error);
             return 2;
         }
     }

@@ -1,12 +1,18 @@
 // options.cpp -- the command line of the stand-in PC, shared by y3d-demo and y3d-toolkit
+#include <fcntl.h>
 #include <getopt.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+#include <filesystem>
+#include <regex>
 
 #include "platform/host/backend.h"
+#include "platform/host/gif_recorder.h"
 #include "platform/host/host.h"
 #include "platform/keyboard.h"
 
@@ -17,7 +23,7 @@
 namespace {
 
 constexpr const char* common_help =
-    "  --dir DIR             run in DIR as the current folder (teste.y3d, fundo.bmp)\n"
+    "  --dir DIR             run in DIR as the current folder, where files are read\n"
     "  --video sdl|term|none show the screen in a window, in the terminal, or nowhere\n"
     "                        (default: window with a display, else terminal, else none)\n"
     "  --scale N             window of N*320 x N*240 pixels (default 3; N*200 high with\n"
@@ -31,6 +37,8 @@ constexpr const char* common_help =
     "                        the script from FILE\n"
     "  --record DIR          write the screen as DIR/000001.png, ... at every keyboard\n"
     "                        poll in graphics mode\n"
+    "  --force               with --record DIR: a folder that holds frames of an earlier\n"
+    "                        recording is emptied of them first (else it is refused)\n"
     "  --record FILE.gif     the same polls as one animated GIF, a frame each, timed by\n"
     "                        --fps (1/70 s a frame when unpaced)\n"
     "  --screenshot FILE     write the last polled graphics screen to FILE (PNG) when\n"
@@ -54,15 +62,141 @@ bool whole_number(const char* text, int low, int high, int& value)
     return ec == std::errc() && p == end && p != text && value >= low && value <= high;
 }
 
-bool read_file(const std::string& path, std::string& text)
+}  // namespace
+
+bool host_read_file(const std::string& path, std::string& text)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        int e = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        errno = e;
+        return false;
+    }
+    // A script is text: a file without end (/dev/zero) is refused, not read until memory ends.
+    constexpr size_t most = 16 << 20;
+    text.clear();
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0 && text.size() <= most)
+        text.append(buf, size_t(n));
+    if (text.size() > most) {
+        ::close(fd);
+        errno = EFBIG;
+        return false;
+    }
+    int e = errno;
+    ::close(fd);
+    errno = e;
+    return n == 0;
+}
+
+namespace {
+
+std::string reason(int error)
+{
+    return std::strerror(error);
+}
+
+// Whether a file can be made in the folder `dir`: an unnamed file tells without leaving a
+// trace; where the file system has none, a named one that is removed at once.
+bool folder_writable(const std::string& dir, int& error)
+{
+    int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    // A folder that is there but will not take a file (as /proc) says ENOENT: not the reason.
+    auto refused = [&] {
+        error = errno == ENOENT ? EACCES : errno;
+        return false;
+    };
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        return refused();
+    std::string probe = dir + "/.y3d-probe-" + std::to_string(::getpid());
+    fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return refused();
+    ::close(fd);
+    ::unlink(probe.c_str());
     return true;
+}
+
+// The folder that will hold `path`, as the user named it.
+std::string parent_of(const std::string& path)
+{
+    std::string parent = std::filesystem::path(path).parent_path().string();
+    return parent.empty() ? "." : parent;
+}
+
+bool is_folder(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// A file the program will create: its folder must exist and take new files.
+std::string check_new_file(const char* option, const std::string& path)
+{
+    if (is_folder(path))
+        return std::string(option) + ": " + path + " is a folder";
+    std::string dir = parent_of(path);
+    int error = exists(dir) ? ENOTDIR : ENOENT;
+    if (!is_folder(dir) || !folder_writable(dir, error))
+        return std::string(option) + ": cannot write " + path + ": " + reason(error);
+    return "";
+}
+
+// What the recorder names its frames: 000001.png, ...
+bool recorded_frame(const std::filesystem::path& path)
+{
+    static const std::regex frame(R"([0-9]{6}\.png)");
+    return std::regex_match(path.filename().string(), frame);
+}
+
+// Names that a user means as a picture or a clip, not as a folder of frames.
+bool looks_like_a_file(const std::string& path)
+{
+    static const std::regex suffix(R"(.*\.(png|apng|jpe?g|bmp|webp|tiff?|mp4|mkv|webm|avi|mov))",
+                                   std::regex::icase);
+    return std::regex_match(std::filesystem::path(path).filename().string(), suffix);
+}
+
+std::string check_record(const std::string& path, bool force)
+{
+    if (gif_path(path))
+        return check_new_file("--record", path);
+    if (!exists(path)) {
+        if (looks_like_a_file(path))
+            return "--record takes a folder or a FILE.gif, not '" + path + "'";
+        // The folder is made at the start; the nearest folder that is there must take it.
+        std::string up = path;
+        do
+            up = parent_of(up);
+        while (!exists(up) && up != ".");
+        int error = ENOTDIR;
+        if (!is_folder(up) || !folder_writable(up, error))
+            return "--record: cannot make the folder " + path + ": " + reason(error);
+        return "";
+    }
+    if (!is_folder(path))
+        return "--record takes a folder or a FILE.gif; " + path + " is a file";
+    int error = 0;
+    if (!folder_writable(path, error))
+        return "--record: cannot write in " + path + ": " + reason(error);
+    if (!force && host_recorded_frames(path) > 0)
+        return "--record: " + path + " holds frames of an earlier recording (--force empties it)";
+    return "";
 }
 
 }  // namespace
@@ -71,7 +205,7 @@ int host_parse_options(int argc, char** argv, const host_program& program,
                        host_options& options, std::vector<std::string>& operands)
 {
     enum { o_dir = 256, o_video, o_scale, o_fullscreen, o_aspect, o_fps, o_keys, o_record,
-           o_screenshot, o_console, o_help, o_version };
+           o_force, o_screenshot, o_console, o_help, o_version };
     static const option long_options[] = {
         {"dir", required_argument, nullptr, o_dir},
         {"video", required_argument, nullptr, o_video},
@@ -81,20 +215,32 @@ int host_parse_options(int argc, char** argv, const host_program& program,
         {"fps", required_argument, nullptr, o_fps},
         {"keys", required_argument, nullptr, o_keys},
         {"record", required_argument, nullptr, o_record},
+        {"force", no_argument, nullptr, o_force},
         {"screenshot", required_argument, nullptr, o_screenshot},
         {"console", required_argument, nullptr, o_console},
         {"help", no_argument, nullptr, o_help},
         {"version", no_argument, nullptr, o_version},
         {nullptr, 0, nullptr, 0},
     };
+    // One line, whatever the words it quotes hold: control characters are shown escaped.
     auto bad = [&](const std::string& message) {
-        std::fprintf(stderr, "%s: %s (try --help)\n", program.name, message.c_str());
+        std::string line;
+        for (char c : message) {
+            auto u = static_cast<unsigned char>(c);
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, u == '\n' ? "\\n" : "\\x%02X", u);
+            line += u < 0x20 || u == 0x7F ? std::string(escaped) : std::string(1, c);
+        }
+        std::fprintf(stderr, "%s: %s (try --help)\n", program.name, line.c_str());
         return 2;
     };
 
     opterr = 0;
-    optind = 1;
+    // 0, not 1: glibc then forgets where it stood inside a cluster (-xyz) that an earlier
+    // parse left unfinished, which would otherwise be read again from a freed word.
+    optind = 0;
     int opt;
+    optopt = 0;
     while ((opt = getopt_long(argc, argv, "+:", long_options, nullptr)) != -1) {
         std::string value = optarg ? optarg : "";
         switch (opt) {
@@ -120,8 +266,8 @@ int host_parse_options(int argc, char** argv, const host_program& program,
             break;
         case o_keys: {
             std::string text = value;
-            if (!value.empty() && value[0] == '@' && !read_file(value.substr(1), text))
-                return bad("--keys: cannot read " + value.substr(1));
+            if (!value.empty() && value[0] == '@' && !host_read_file(value.substr(1), text))
+                return bad("--keys: cannot read " + value.substr(1) + ": " + reason(errno));
             std::vector<key_step> steps;
             std::string error;
             if (!keyscript_parse(text, steps, error))
@@ -131,6 +277,7 @@ int host_parse_options(int argc, char** argv, const host_program& program,
             break;
         }
         case o_record: options.record = value; break;
+        case o_force: options.force = true; break;
         case o_screenshot: options.screenshot = value; break;
         case o_console:
             if (value != "utf8" && value != "dos")
@@ -147,10 +294,50 @@ int host_parse_options(int argc, char** argv, const host_program& program,
         case ':':
             return bad(std::string("option '") + argv[optind - 1] + "' needs a value");
         default:
+            // Inside a cluster (-xyz) the word is not the option: getopt names the letter.
+            if (optopt > 0 && optopt < 256)
+                return bad(std::string("unknown option '-") + char(optopt) + "'");
+            if (optopt >= 256) {  // a value given to an option that takes none
+                std::string word = argv[optind - 1];
+                return bad("option '" + word.substr(0, word.find('=')) + "' takes no value");
+            }
             return bad(std::string("unknown option '") + argv[optind - 1] + "'");
         }
+        optopt = 0;
     }
+    // A folder that cannot be entered and outputs that cannot be made are found now,
+    // before the program starts.
+    if (!options.dir.empty() && !is_folder(options.dir))
+        return bad("--dir: cannot enter " + options.dir + ": " +
+                   reason(exists(options.dir) ? ENOTDIR : ENOENT));
+    if (!options.screenshot.empty())
+        if (std::string error = check_new_file("--screenshot", options.screenshot); !error.empty())
+            return bad(error);
+    if (!options.record.empty())
+        if (std::string error = check_record(options.record, options.force); !error.empty())
+            return bad(error);
     for (int i = optind; i < argc; i++)
         operands.emplace_back(argv[i]);
     return -1;
+}
+
+long host_recorded_frames(const std::string& dir)
+{
+    long count = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+        if (recorded_frame(entry.path()))
+            count++;
+    return count;
+}
+
+bool host_clear_recorded_frames(const std::string& dir, std::string& error)
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+        if (recorded_frame(entry.path()) && !std::filesystem::remove(entry.path(), ec))
+            break;
+    if (ec)
+        error = "cannot empty " + dir + " of its frames: " + ec.message();
+    return !ec;
 }

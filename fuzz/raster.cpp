@@ -1,0 +1,140 @@
+// raster.cpp -- fuzz target: Tpoly and Poly with every argument anywhere in 16 bits
+//
+// Checks: neither result depends on what the edge tables held before the call; every fast
+// form of Tpoly writes what the plain one writes; Tpoly writes only Virtual, and exactly the
+// viewport pixels that Poly covers on the screen for the same corners.
+#include <vector>
+
+#include "display/video.h"
+#include "fuzz.h"
+#include "platform/pc.h"
+#include "platform/vga.h"
+#include "raster/buffers.h"
+#include "raster/poly.h"
+#include "raster/tpoly.h"
+
+namespace {
+
+// Edge tables full of leftovers: a pattern that the input chooses.
+void fill_edges(uint32_t seed)
+{
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return int16_t(seed >> 8);
+    };
+    for (int y = 0; y < tedge_rows; y++) {
+        Tedge1[y] = {next(), next(), next()};
+        Tedge2[y] = {next(), next(), next()};
+        edge1[y] = next();
+        edge2[y] = next();
+    }
+}
+
+struct corners {
+    int16_t x[3], y[3], tx[3], ty[3], txn;
+};
+
+void tpoly(const corners& c, tpoly_form form = tpoly_form::plain)
+{
+    Tpoly_form(form, c.x[0], c.y[0], c.tx[0], c.ty[0], c.x[1], c.y[1], c.tx[1], c.ty[1],
+               c.x[2], c.y[2], c.tx[2], c.ty[2], c.txn);
+}
+
+// The first screen pixel where Poly wrote other than its colour's low byte, or where the
+// viewport differs from what Tpoly covered; -1 when there is none.
+FUZZ_UNTRACED int coverage_difference(const std::vector<uint8_t>& screen)
+{
+    for (int y = 0; y < 200; y++)
+        for (int x = 0; x < 320; x++) {
+            uint8_t p = screen[size_t(y * 320 + x)];
+            if ((p != 0 && p != 1) || (x < viewport_width && y < viewport_height &&
+                                       p != Virtual[x * viewport_height + y]))
+                return y * 320 + x;
+        }
+    return -1;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz_reader in{data, size};
+    // Anywhere in 16 bits; near the viewport, where most pixels fall; or inside the viewport
+    // and the texture, as the object's faces are, where the fast forms take the triangle.
+    uint8_t where = in.u8() % 4;
+    corners c;
+    for (int k = 0; k < 3; k++) {
+        c.x[k] = in.i16();
+        c.y[k] = in.i16();
+        c.tx[k] = in.i16();
+        c.ty[k] = in.i16();
+        if (where == 1) {
+            c.x[k] = int16_t(c.x[k] % 400 - 120);
+            c.y[k] = int16_t(c.y[k] % 300 - 100);
+            c.tx[k] = int16_t(c.tx[k] % 80);
+            c.ty[k] = int16_t(c.ty[k] % 80);
+        } else if (where >= 2) {
+            c.x[k] = int16_t(uint16_t(c.x[k]) % viewport_width);
+            c.y[k] = int16_t(uint16_t(c.y[k]) % viewport_height);
+            c.tx[k] = int16_t(uint16_t(c.tx[k]) % 64);
+            c.ty[k] = int16_t(uint16_t(c.ty[k]) % 64);
+        }
+    }
+    c.txn = in.i16();
+    if (where == 1)
+        c.txn = int16_t(c.txn % 8);
+    else if (where >= 2)
+        c.txn = int16_t(1 + uint16_t(c.txn) % texture_count);
+    uint32_t seed = in.u32();
+    std::string texture = in.rest();
+    for (size_t i = 0; i < sizeof textable; i++)
+        textable[i] = texture.empty() ? uint8_t(i * 13) : uint8_t(texture[i % texture.size()]);
+
+    // Two runs over different leftovers give the same picture.
+    std::memset(Virtual, 0xA5, sizeof Virtual);
+    std::vector<uint8_t> vrtback(VrtBack, VrtBack + sizeof VrtBack);
+    fill_edges(seed);
+    tpoly(c);
+    std::vector<uint8_t> first(Virtual, Virtual + sizeof Virtual);
+    std::memset(Virtual, 0xA5, sizeof Virtual);
+    fill_edges(~seed * 2654435761u);
+    tpoly(c);
+    FUZZ_CHECK(std::memcmp(first.data(), Virtual, sizeof Virtual) == 0,
+               "Tpoly depends on the edge tables' leftovers");
+    FUZZ_CHECK(std::memcmp(vrtback.data(), VrtBack, sizeof VrtBack) == 0, "VrtBack untouched");
+
+    // Every faster form writes the same bytes as the plain one, over other leftovers.
+    for (tpoly_form form : tpoly_forms) {
+        if (!tpoly_form_available(form))
+            continue;
+        std::memset(Virtual, 0xA5, sizeof Virtual);
+        fill_edges(seed * 31u + uint32_t(form));
+        tpoly(c, form);
+        FUZZ_CHECK(std::memcmp(first.data(), Virtual, sizeof Virtual) == 0,
+                   "the %s form draws otherwise", tpoly_form_name(form));
+    }
+
+    // Coverage: one texel value everywhere shows which pixels Tpoly writes.
+    std::memset(textable, 1, sizeof textable);
+    std::memset(Virtual, 0, sizeof Virtual);
+    tpoly(c);
+
+    static bool pc_ready = false;
+    if (!pc_ready) {
+        pc_reset();
+        pc_ready = true;
+    }
+    std::vector<uint8_t> screens[2];
+    for (int run = 0; run < 2; run++) {
+        setmode(19);
+        fill_edges(run ? seed ^ 0x5A5A5A5Au : seed + 1);
+        Poly(c.x[0], c.y[0], c.x[1], c.y[1], c.x[2], c.y[2], int16_t(0x101));
+        screens[run].assign(vga.memory, vga.memory + 64000);
+    }
+    FUZZ_CHECK(screens[0] == screens[1], "Poly depends on the edge tables' leftovers");
+    int at = coverage_difference(screens[0]);
+    FUZZ_CHECK(at < 0, "(%d, %d): Poly %d, Tpoly %d", at % 320, at / 320, screens[0][size_t(at)],
+               at % 320 < viewport_width && at / 320 < viewport_height
+                   ? Virtual[at % 320 * viewport_height + at / 320] : -1);
+    return 0;
+}

@@ -1,0 +1,71 @@
+// toolkit.cpp -- fuzz target: the y3d-toolkit interpreter on a script, with --video none
+//
+// Checks: the status is 0, 1 (a file that bmp cannot show, said on standard error) or 2
+// (one line naming a line of the script, the last thing said); a second run of the same
+// script says, returns and shows exactly the same, so that nothing is carried over.
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "fuzz.h"
+#include "platform/vga.h"
+
+int y3d_toolkit_main(int argc, char** argv);
+
+namespace {
+
+struct outcome {
+    int status;
+    std::string out, err;
+    std::vector<uint8_t> memory;
+    std::vector<uint8_t> dac;
+    bool operator==(const outcome&) const = default;
+};
+
+outcome run_toolkit()
+{
+    std::string args[] = {"y3d-toolkit", "--video", "none", "--keys", "", "script.txt"};
+    char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(),
+                    args[4].data(), args[5].data(), nullptr};
+    fuzz_capture capture;
+    capture.begin();
+    int status = y3d_toolkit_main(6, argv);
+    capture.end();
+    return {status, capture.out, capture.err, {vga.memory, vga.memory + vga_memory_size},
+            {&vga.dac[0][0], &vga.dac[0][0] + 768}};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz_enter_scratch_dir();
+    std::string script(reinterpret_cast<const char*>(data), size);
+    // Files named by the script stay in the scratch folder.
+    if (script.find('/') != std::string::npos || size > 4096)
+        return 0;
+    fuzz_write_file("script.txt", data, size);
+    outcome first = run_toolkit();
+    long script_lines = std::count(script.begin(), script.end(), '\n') + 1;
+    FUZZ_CHECK(first.status == 0 || first.status == 1 || first.status == 2, "status %d",
+               first.status);
+    if (first.status == 2) {
+        size_t last = first.err.rfind('\n', first.err.size() - 2);
+        std::string line = first.err.substr(last == std::string::npos ? 0 : last + 1);
+        long n = 0;
+        FUZZ_CHECK(std::sscanf(line.c_str(), "line %ld: ", &n) == 1 && n >= 1 &&
+                       n <= script_lines, "'%s'", line.c_str());
+    } else if (first.status == 1) {
+        FUZZ_CHECK(first.err.rfind("y3d-toolkit: ", 0) == 0, "'%s'", first.err.c_str());
+    } else {
+        FUZZ_CHECK(first.err.empty(), "'%s'", first.err.c_str());
+    }
+    outcome second = run_toolkit();
+    FUZZ_CHECK(first == second, "a second run differs (status %d, %d)", first.status,
+               second.status);
+
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(".", ec))
+        std::filesystem::remove_all(e.path(), ec);
+    return 0;
+}

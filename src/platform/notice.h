@@ -1,0 +1,24 @@
+// notice.h -- one English line on standard error about a file that the program cannot use
+//
+// The program's own messages go to its console as they always did; this line is for the
+// person at the host, who may not read Portuguese: it names the file as the user named the
+// folder it was read from, and the reason.
+#pragma once
+
+#include <string>
+
+// Set by the host before the program runs: its name and the folder that stands as the
+// current directory (empty: the real one).
+extern std::string notice_program;
+extern std::string notice_dir;
+// Where the line goes: standard error, or the host's own notices (which start on a line of
+// their own after a prompt).
+extern void (*notice_line)(const std::string& line);
+
+// "PROGRAM: DIR/FILE" and then the rest, formatted as printf does: ": no such file", or
+// " is not a BMP: ...".
+void file_notice(const char* file_name, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+// What a failed open or read of `error` (an errno value) says: "no such file",
+// "is a directory", "permission denied", ...
+std::string file_error_reason(int error);
