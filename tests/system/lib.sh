@@ -35,3 +35,26 @@ own_display() {
     DISPLAY=:$(tr -d ' \n' <"$1/display")
     export DISPLAY
 }
+
+# own_window_manager WORK: starts openbox on this test's display and waits until it manages
+# windows; true then, with its pid in $wm_pid. Openbox names itself on the root window
+# before it listens for windows: a window mapped in between is never managed, and the
+# window library waits for good for it to show. Its start-up command runs after that gap.
+own_window_manager() {
+    command -v openbox >/dev/null 2>&1 || return 1
+    openbox --sm-disable --startup "touch $1/wm-ready" >/dev/null 2>&1 &
+    wm_pid=$!
+    wait_for 60 test -e "$1/wm-ready"
+}
+
+# dump_stacks PID...: every thread's stack of each program still running, on standard
+# error, so that a program that stalled shows where (when gdb is installed).
+dump_stacks() {
+    command -v gdb >/dev/null 2>&1 || return 0
+    for p in "$@"; do
+        kill -0 "$p" 2>/dev/null || continue
+        echo "--- stacks of $p ($(cat "/proc/$p/comm" 2>/dev/null))" >&2
+        timeout 60 gdb -p "$p" -batch -nx -ex 'thread apply all bt' </dev/null 2>&1 |
+            grep -v '^\[New Thread\|^Reading symbols\|^Using host' >&2 || true
+    done
+}

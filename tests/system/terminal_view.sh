@@ -65,6 +65,14 @@ picture_rows() {
 }
 picture_rows_are() { [ "$(picture_rows "$1")" = "$2" ]; }
 exited() { shows "$1" "EXIT="; }
+# input_read NAME: nothing typed into NAME's terminal waits to be read.
+input_read() {
+    python3 -c 'import array, fcntl, os, sys, termios
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+n = array.array("i", [0])
+fcntl.ioctl(fd, termios.FIONREAD, n)
+sys.exit(n[0] != 0)' "$(flag "$1" pane_tty)"
+}
 
 restored() {  # restored NAME: main screen, cursor shown, line editing and echo back on
     alternate_is "$1" 0 || fail "$1: still on the alternate screen"
@@ -145,7 +153,8 @@ wait_for 10 sh -c "tmux -L $socket capture-pane -p -t keys | sed -n '23,24p' |
     grep -q 'probe: in graphics mode'" || fail "console text not beneath the picture"
 screen keys | head -n 22 | grep -q probe && fail "console text over the picture"
 tm send-keys -t keys Up F1 F12 Home PageDown DC a
-sleep 1
+# The Esc is timed on its own: once the probe has read the keys before it.
+wait_for 20 input_read keys || fail "the probe did not read its keys"
 before=$(date +%s%N)
 tm send-keys -t keys Escape
 wait_for 10 exited keys || fail "Esc did not end the probe"

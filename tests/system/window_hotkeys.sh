@@ -24,6 +24,7 @@ trap 'exit 1' INT TERM
 
 fail() {
     echo "FAIL: $*" >&2
+    dump_stacks ${demo_pid:-} ${probe_pid:-}
     for f in "$work"/*.txt; do [ -f "$f" ] && { echo "--- $f"; cat "$f"; } >&2; done
     exit 1
 }
@@ -54,12 +55,13 @@ frames() { ls "$work/rec" | wc -l; }
 
 # Full screen needs a window manager that knows it; without one the rest still runs.
 wm=no
-if command -v openbox >/dev/null 2>&1; then
-    openbox >/dev/null 2>&1 &
-    pids="$pids $!"
-    wait_for 30 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' &&
-        wm=yes
+wm_pid=""
+if own_window_manager "$work"; then
+    wm=yes
+elif [ -n "$wm_pid" ]; then
+    fail "openbox did not start"
 fi
+pids="$pids $wm_pid"
 [ "$wm" = yes ] || echo "note: no window manager with full screen (openbox): Alt+Enter unchecked"
 
 # The demonstration, as from a desktop (standard input closed): the window opens with the

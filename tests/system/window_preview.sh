@@ -19,7 +19,7 @@ trap 'exit 1' INT TERM
 . "$(dirname "$0")/lib.sh"
 own_display "$work"
 need() {  # need SECONDS COMMAND...: wait for COMMAND, or fail
-    wait_for "$@" || { shift; echo "timed out: $*"; exit 1; }
+    wait_for "$@" || { shift; echo "timed out: $*"; dump_stacks $pid; exit 1; }
 }
 # window_matches FRAME W H: the window is W × H and, sampled at the centre of each screen
 # pixel, shows the recorded FRAME exactly; leaves the window's id in $win, or the reason
@@ -40,7 +40,8 @@ window_matches() {
 # window_shows FRAME W H: the same, waited for; the first present follows the poll that
 # recorded the frame.
 window_shows() {
-    wait_for 60 window_matches "$@" || { echo "timed out: $(cat "$work/why")"; exit 1; }
+    wait_for 60 window_matches "$@" ||
+        { echo "timed out: $(cat "$work/why")"; dump_stacks $pid; exit 1; }
 }
 
 # The prompt shows in the window and reads its keys; so does the preview.
@@ -61,7 +62,7 @@ xdotool windowfocus --sync "$win" key space 2>/dev/null || xdotool key --window 
 i=0
 while kill -0 $pid 2>/dev/null; do
     i=$((i + 1))
-    [ $i -le 300 ] || { echo "the program did not end"; exit 1; }
+    [ $i -le 300 ] || { echo "the program did not end"; dump_stacks $pid; exit 1; }
     w2=$(xdotool search --onlyvisible --name '^y3d' | head -n 1 || true)
     [ -n "$w2" ] && xdotool windowfocus "$w2" key Escape 2>/dev/null || true
     sleep 0.2
@@ -79,6 +80,7 @@ pid=$!
 need 60 test -f "$work/kit/000001.png"
 window_shows "$work/kit/000001.png" 800 600
 xdotool windowfocus --sync "$win" key space 2>/dev/null || xdotool key --window "$win" space
-wait_for 60 sh -c "! kill -0 $pid" || { echo "the toolkit did not end"; exit 1; }
+wait_for 60 sh -c "! kill -0 $pid" ||
+    { echo "the toolkit did not end"; dump_stacks $pid; exit 1; }
 wait $pid || { echo "toolkit failed"; cat "$work/kit.out"; exit 1; }
 echo "an extended mode shows at its own size"

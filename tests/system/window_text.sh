@@ -27,6 +27,7 @@ trap 'exit 1' INT TERM
 
 fail() {
     echo "FAIL: $*" >&2
+    dump_stacks ${demo_pid:-}
     cat "$work/compare.txt" "$work/err.txt" >&2 2>/dev/null || true
     mkdir -p "$shots" && cp "$work/window.png" "$shots/window-text-failed.png" 2>/dev/null || true
     exit 1
