@@ -150,6 +150,24 @@ inline uint32_t wrapped(int32_t offset)
     return uint32_t(offset < 0 ? offset + textable_size : offset);
 }
 
+// Field l of four unsigned 16-bit fields. `bmi`: the form's target has BMI1, whose bextr
+// takes a middle field in one instruction.
+template <bool bmi>
+[[gnu::always_inline]] inline uint64_t field16(uint64_t q, int l)
+{
+    if (l == 0)
+        return uint16_t(q);
+    if (l == 3)
+        return q >> 48;
+    if constexpr (bmi) {
+        uint64_t r;
+        const uint64_t control = l == 1 ? 0x1010 : 0x1020;  // 16 bits from bit 16 or 32
+        __asm__("bextr %2, %1, %0" : "=r"(r) : "r"(q), "r"(control));
+        return r;
+    }
+    return l == 1 ? uint32_t(q) >> 16 : uint16_t(q >> 32);
+}
+
 // Rows top .. bottom − 1, L at a time. `clipped`: any triangle, rows already limited to the
 // viewport's; a row starts at column 0 at the latest, its sums advanced over the columns
 // left of it (in closed form, as the plain form does), ends at column 160 at the latest,
@@ -263,7 +281,7 @@ template <int L, bool clipped, bool last_texture = false, bool roundps = false>
                 ofs = Y3D_CEIL_LANES(ty) * 64 + Y3D_CEIL_LANES(tx);
             if (clipped)
                 ofs += tex_base;
-            else if (last_texture)
+            else if (last_texture && L != 4)
                 ofs -= (ofs >= texture_size) & textable_size;  // wraps to the table's start
             return ofs;
         };
@@ -294,19 +312,27 @@ template <int L, bool clipped, bool last_texture = false, bool roundps = false>
             row[l] = base + at[l];
         vi stash = vi{} + 0;
         int32_t c = 0;
-        // Four lanes: every offset once wrapped (0 .. 24575, or just below the texture's
-        // start for the lane forms' own wrap) and every byte of Virtual fits 16 bits, so a
-        // column's offsets and destinations travel packed in general registers (a store to
-        // read back from stalls on its forwarding).
+        // Four lanes: every offset once wrapped (0 .. 24575) and every byte of Virtual fits
+        // 16 bits, so a column's offsets and destinations travel packed in general registers
+        // (a store to read back from stalls on its forwarding). The offsets stay unsigned:
+        // the last texture reads through the table's start, so its wrap needs no negative.
         constexpr bool packed = L == 4;
         typedef int16_t v8s __attribute__((vector_size(16)));
-        auto field = [](uint64_t q, int l) { return int16_t(q >> (16 * l)); };
+        const uint8_t* const packed_texels = last_texture ? textable : texture;
+        auto packed_offsets = [&](vi ofs) {
+            if (!clipped && last_texture) {
+                ofs += tex_base;
+                ofs -= (ofs >= textable_size) & textable_size;
+            }
+            return ofs;
+        };
         auto column_offsets = [&] {
             if (!clipped)
                 return offsets();
             texels(stash);  // clipped: wrapped lane by lane where needed
             return stash;
         };
+        vi last = packed_offsets(stash);  // the offsets of the last column drawn
         if constexpr (packed) {
             // one pointer down the first lane's row, the others at fixed distances from it
             uint8_t* at = row[0];
@@ -314,15 +340,41 @@ template <int L, bool clipped, bool last_texture = false, bool roundps = false>
             intptr_t apart[L];
             for (int l = 0; l < L; l++)
                 apart[l] = row[l] - row[0];
-            for (; at != end; at += viewport_height) {
-                stash = column_offsets();
-                const v8s p = __builtin_ia32_packssdw128(stash, stash);
-                uint64_t q;
-                __builtin_memcpy(&q, &p, sizeof q);
-                for (int l = 0; l < L; l++)
-                    at[apart[l]] = texture[field(q, l)];
-                tx += mtx;
-                ty += mty;
+            if constexpr (roundps && !clipped) {
+                // tx and ty of the four rows in one 8-lane vector: one add, one rounding
+                // and one conversion for both, each lane still its own sequential sum
+                typedef float v8f __attribute__((vector_size(32)));
+                typedef int32_t v8i __attribute__((vector_size(32)));
+                v8f s = __builtin_shufflevector(tx, ty, 0, 1, 2, 3, 4, 5, 6, 7);
+                const v8f m = __builtin_shufflevector(mtx, mty, 0, 1, 2, 3, 4, 5, 6, 7);
+                for (; at != end; at += viewport_height) {
+                    v8f up = s;
+                    __asm__("vroundps $10, %t1, %t0" : "=x"(up) : "x"(up));
+                    const v8i both = __builtin_convertvector(up, v8i);
+                    const vi lo = __builtin_shufflevector(both, both, 0, 1, 2, 3);
+                    vi hi;
+                    __asm__("vextracti128 $1, %t1, %x0" : "=x"(hi) : "x"(both));
+                    last = packed_offsets((hi << 6) + lo);
+                    const v8s p = __builtin_ia32_packssdw128(last, last);
+                    uint64_t q;
+                    __builtin_memcpy(&q, &p, sizeof q);
+                    for (int l = 0; l < L; l++)
+                        at[apart[l]] = packed_texels[field16<roundps>(q, l)];
+                    s += m;
+                }
+                tx = __builtin_shufflevector(s, s, 0, 1, 2, 3);
+                ty = __builtin_shufflevector(s, s, 4, 5, 6, 7);
+            } else {
+                for (; at != end; at += viewport_height) {
+                    last = packed_offsets(column_offsets());
+                    const v8s p = __builtin_ia32_packssdw128(last, last);
+                    uint64_t q;
+                    __builtin_memcpy(&q, &p, sizeof q);
+                    for (int l = 0; l < L; l++)
+                        at[apart[l]] = packed_texels[field16<roundps>(q, l)];
+                    tx += mtx;
+                    ty += mty;
+                }
             }
             c = shortest;
         }
@@ -339,16 +391,16 @@ template <int L, bool clipped, bool last_texture = false, bool roundps = false>
         // there again, so that no lane needs a test of its own.
         vi k = vi{} + c;
         vi to = vto + (c - 1) * viewport_height + (viewport_height & (k < lens));
-        vi ofs = stash;
+        vi ofs = packed ? last : stash;
         if constexpr (packed) {
             for (; c < longest; c++) {
                 const vi live = k < lens;
-                ofs = (column_offsets() & live) | (ofs & ~live);
+                ofs = (packed_offsets(column_offsets()) & live) | (ofs & ~live);
                 const v8s p = __builtin_ia32_packssdw128(ofs, to);
                 uint64_t q[2];
                 __builtin_memcpy(q, &p, sizeof q);
                 for (int l = 0; l < L; l++)
-                    base[uint16_t(field(q[1], l))] = texture[field(q[0], l)];
+                    base[field16<roundps>(q[1], l)] = packed_texels[field16<roundps>(q[0], l)];
                 tx += mtx;
                 ty += mty;
                 k += 1;
@@ -387,7 +439,7 @@ void fill_sse2(int32_t top, int32_t bottom, int16_t txn)
         fill<4, false, false>(top, bottom, txn);
 }
 
-[[gnu::target("avx2")]] void fill_avx2(int32_t top, int32_t bottom, int16_t txn)
+[[gnu::target("avx2,bmi")]] void fill_avx2(int32_t top, int32_t bottom, int16_t txn)
 {
     if (txn == texture_count)
         fill<4, false, true, true>(top, bottom, txn);
@@ -400,7 +452,7 @@ void fill_clipped_sse2(int32_t top, int32_t bottom, int16_t txn)
     fill<4, true>(top, bottom, txn);
 }
 
-[[gnu::target("avx2")]] void fill_clipped_avx2(int32_t top, int32_t bottom, int16_t txn)
+[[gnu::target("avx2,bmi")]] void fill_clipped_avx2(int32_t top, int32_t bottom, int16_t txn)
 {
     fill<4, true, false, true>(top, bottom, txn);
 }
@@ -426,7 +478,7 @@ bool have_avx2()
     if (a < 7)
         return false;
     __asm__("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "a"(7), "c"(0));
-    return b & (1u << 5);
+    return (b & (1u << 5)) && (b & (1u << 3));  // AVX2, and BMI1 for bextr
 }
 
 #else  // other processors draw with the plain form
