@@ -305,14 +305,24 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
         intptr_t apart[L];
         for (int l = 0; l < L; l++)
             apart[l] = row[l] - row[0];
-        // Then a lane whose row has ended stays on its last pixel and stores the same texel
-        // there again, so that no lane needs a test of its own.
-        auto ragged = [&](auto&& next_offsets, auto&& advance) {
-            int32_t c = shortest;
-            vi k = vi{} + c;
-            vi to = vto + (c - 1) * viewport_height + (viewport_height & (k < lens));
+        // `next_offsets`: the column's texel offsets from the sums; `advance`: one add to
+        // every sum.
+        auto draw = [&](auto&& next_offsets, auto&& advance) {
+            for (uint8_t* at = row[0]; at != end; at += viewport_height) {
+                last = next_offsets();
+                const v8s p = __builtin_ia32_packssdw128(last, last);
+                uint64_t q;
+                __builtin_memcpy(&q, &p, sizeof q);
+                for (int l = 0; l < L; l++)
+                    at[apart[l]] = packed_texels[field16<roundps>(q, l)];
+                advance();
+            }
+            // Then a lane whose row has ended stays on its last pixel and stores the same
+            // texel there again, so that no lane needs a test of its own.
+            vi k = vi{} + shortest;
+            vi to = vto + (shortest - 1) * viewport_height + (viewport_height & (k < lens));
             vi ofs = last;
-            for (; c < longest; c++) {
+            for (int32_t c = shortest; c < longest; c++) {
                 const vi live = k < lens;
                 ofs = (next_offsets() & live) | (ofs & ~live);
                 const v8s p = __builtin_ia32_packssdw128(ofs, to);
@@ -332,40 +342,23 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
             typedef int32_t v8i __attribute__((vector_size(32)));
             v8f s = __builtin_shufflevector(tx, ty, 0, 1, 2, 3, 4, 5, 6, 7);
             const v8f m = __builtin_shufflevector(mtx, mty, 0, 1, 2, 3, 4, 5, 6, 7);
-            auto both_offsets = [&] {
-                v8f up = s;
-                __asm__("vroundps $10, %t1, %t0" : "=x"(up) : "x"(up));
-                const v8i both = __builtin_convertvector(up, v8i);
-                const vi lo = __builtin_shufflevector(both, both, 0, 1, 2, 3);
-                vi hi;
-                __asm__("vextracti128 $1, %t1, %x0" : "=x"(hi) : "x"(both));
-                return packed_offsets((hi << 6) + lo);
-            };
-            for (uint8_t* at = row[0]; at != end; at += viewport_height) {
-                last = both_offsets();
-                const v8s p = __builtin_ia32_packssdw128(last, last);
-                uint64_t q;
-                __builtin_memcpy(&q, &p, sizeof q);
-                for (int l = 0; l < L; l++)
-                    at[apart[l]] = packed_texels[field16<roundps>(q, l)];
-                s += m;
-            }
-            ragged(both_offsets, [&] { s += m; });
+            draw(
+                [&] {
+                    v8f up = s;
+                    __asm__("vroundps $10, %t1, %t0" : "=x"(up) : "x"(up));
+                    const v8i both = __builtin_convertvector(up, v8i);
+                    const vi lo = __builtin_shufflevector(both, both, 0, 1, 2, 3);
+                    vi hi;
+                    __asm__("vextracti128 $1, %t1, %x0" : "=x"(hi) : "x"(both));
+                    return packed_offsets((hi << 6) + lo);
+                },
+                [&] { s += m; });
         } else {
-            for (uint8_t* at = row[0]; at != end; at += viewport_height) {
-                last = packed_offsets(column_offsets());
-                const v8s p = __builtin_ia32_packssdw128(last, last);
-                uint64_t q;
-                __builtin_memcpy(&q, &p, sizeof q);
-                for (int l = 0; l < L; l++)
-                    at[apart[l]] = packed_texels[field16<roundps>(q, l)];
-                tx += mtx;
-                ty += mty;
-            }
-            ragged([&] { return packed_offsets(column_offsets()); }, [&] {
-                tx += mtx;
-                ty += mty;
-            });
+            draw([&] { return packed_offsets(column_offsets()); },
+                 [&] {
+                     tx += mtx;
+                     ty += mty;
+                 });
         }
     }
 }
