@@ -307,7 +307,7 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
             apart[l] = row[l] - row[0];
         // `next_offsets`: the column's texel offsets from the sums; `advance`: one add to
         // every sum.
-        auto draw = [&](auto&& next_offsets, auto&& advance) {
+        auto draw = [&](auto&& next_offsets, auto&& advance) __attribute__((always_inline)) {
             for (uint8_t* at = row[0]; at != end; at += viewport_height) {
                 last = next_offsets();
                 const v8s p = __builtin_ia32_packssdw128(last, last);
@@ -337,13 +337,14 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
         };
         if constexpr (roundps && !clipped) {
             // tx and ty of the four rows in one 8-lane vector: one add, one rounding and one
-            // conversion for both, each lane still its own sequential sum
+            // conversion for both, each lane still its own sequential sum (every function
+            // that touches it is inlined into the AVX2 target, unoptimised builds included)
             typedef float v8f __attribute__((vector_size(32)));
             typedef int32_t v8i __attribute__((vector_size(32)));
             v8f s = __builtin_shufflevector(tx, ty, 0, 1, 2, 3, 4, 5, 6, 7);
             const v8f m = __builtin_shufflevector(mtx, mty, 0, 1, 2, 3, 4, 5, 6, 7);
             draw(
-                [&] {
+                [&]() __attribute__((always_inline)) {
                     v8f up = s;
                     __asm__("vroundps $10, %t1, %t0" : "=x"(up) : "x"(up));
                     const v8i both = __builtin_convertvector(up, v8i);
@@ -352,7 +353,7 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
                     __asm__("vextracti128 $1, %t1, %x0" : "=x"(hi) : "x"(both));
                     return packed_offsets((hi << 6) + lo);
                 },
-                [&] { s += m; });
+                [&]() __attribute__((always_inline)) { s += m; });
         } else {
             draw([&] { return packed_offsets(column_offsets()); },
                  [&] {
