@@ -307,14 +307,42 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
             apart[l] = row[l] - row[0];
         // `next_offsets`: the column's texel offsets from the sums; `advance`: one add to
         // every sum.
+        // A column's texels from its offsets, each stored through its lane's pointer (`to`
+        // null) or at its lane's byte of Virtual in `to`. With AVX2 the lanes travel as
+        // 16-bit fields, bextr taking the middle ones; with SSE2 alone as 32-bit halves of
+        // two quadwords, fewer instructions to reach than 16-bit fields without bextr.
+        auto store_column = [&](vi ofs, uint8_t* at, const vi* to) __attribute__((always_inline)) {
+            if constexpr (roundps) {
+                const v8s p = __builtin_ia32_packssdw128(ofs, to ? *to : ofs);
+                uint64_t q[2];
+                __builtin_memcpy(q, &p, sizeof q);
+                for (int l = 0; l < L; l++) {
+                    const uint8_t texel = packed_texels[field16<roundps>(q[0], l)];
+                    if (to)
+                        base[field16<roundps>(q[1], l)] = texel;
+                    else
+                        at[apart[l]] = texel;
+                }
+            } else {
+                uint64_t q[2], d[2];
+                __builtin_memcpy(q, &ofs, sizeof q);
+                if (to)
+                    __builtin_memcpy(d, to, sizeof d);
+                for (int l = 0; l < L; l++) {
+                    const uint8_t texel = packed_texels[uint32_t(q[l / 2] >> (l % 2 * 32))];
+                    if (to)
+                        base[uint32_t(d[l / 2] >> (l % 2 * 32))] = texel;
+                    else
+                        at[apart[l]] = texel;
+                }
+            }
+        };
+        // `next_offsets`: the column's texel offsets from the sums; `advance`: one add to
+        // every sum.
         auto draw = [&](auto&& next_offsets, auto&& advance) __attribute__((always_inline)) {
             for (uint8_t* at = row[0]; at != end; at += viewport_height) {
                 last = next_offsets();
-                const v8s p = __builtin_ia32_packssdw128(last, last);
-                uint64_t q;
-                __builtin_memcpy(&q, &p, sizeof q);
-                for (int l = 0; l < L; l++)
-                    at[apart[l]] = packed_texels[field16<roundps>(q, l)];
+                store_column(last, at, nullptr);
                 advance();
             }
             // Then a lane whose row has ended stays on its last pixel and stores the same
@@ -325,11 +353,7 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
             for (int32_t c = shortest; c < longest; c++) {
                 const vi live = k < lens;
                 ofs = (next_offsets() & live) | (ofs & ~live);
-                const v8s p = __builtin_ia32_packssdw128(ofs, to);
-                uint64_t q[2];
-                __builtin_memcpy(q, &p, sizeof q);
-                for (int l = 0; l < L; l++)
-                    base[field16<roundps>(q[1], l)] = packed_texels[field16<roundps>(q[0], l)];
+                store_column(ofs, nullptr, &to);
                 advance();
                 k += 1;
                 to += viewport_height & (k < lens);
