@@ -26,13 +26,13 @@ foreach(t window_hotkeys terminal_view terminal_restore disk_full)
     COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/system/${t}.sh $<TARGET_FILE:y3d-demo>
             ${CMAKE_BINARY_DIR}/assets $<TARGET_FILE:y3d-probe>)
   # 77: a tool that the test needs is not installed, or it needs root.
-  set_tests_properties(${t} PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
+  set_tests_properties(${t} PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77
+    REQUIRED_FILES "$<TARGET_FILE:y3d-demo>;${CMAKE_BINARY_DIR}/assets/teste.y3d;$<TARGET_FILE:y3d-probe>")
 endforeach()
-set_tests_properties(window_hotkeys PROPERTIES RESOURCE_LOCK x_display)
 
 add_test(NAME window_text
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/system/window_text.sh $<TARGET_FILE:y3d-demo>
           ${CMAKE_BINARY_DIR}/assets $<TARGET_FILE:y3d-textshot>)
-# xvfb-run -a can hand two runs that start together the same display.
-set_tests_properties(window_text PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77
-                     RESOURCE_LOCK x_display)
+set_tests_properties(window_text PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
+# Each display test starts an X server of its own (system/lib.sh) and each terminal test a
+# tmux server of its own: they share nothing, and run side by side with the rest.

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "default_art.h"
+#include "scene_file.h"
 #include "raster/buffers.h"
 #include "render3d/faces.h"
 #include "render3d/transform.h"
@@ -148,6 +153,121 @@ TEST(LeavesBlock, NamesTheVertexAndAnglesOfABiggerCube)
     ASSERT_TRUE(at_eye.has_value());
     EXPECT_EQ(at_eye->vertex, 3);
     EXPECT_FALSE(at_eye->projected);
+}
+
+// The check over every rotation of a box, frame by frame: the reference.
+std::optional<ys::view_escape> every_frame(const std::array<ys::vertex, vertex_count>& vertices,
+                                           std::array<int, 3> lo, std::array<int, 3> hi)
+{
+    initseno();
+    Yvertex_H v[vertex_count + 1] = {};
+    for (int k = 0; k < vertex_count; k++)
+        v[k + 1] = {vertices[size_t(k)].x, vertices[size_t(k)].y, vertices[size_t(k)].z,
+                    0, 0, 0, 0, 0};
+    const olho_H eye = {0, 0, ys::start_eye_z};
+    for (int ax = lo[0]; ax <= hi[0]; ax++)
+        for (int ay = lo[1]; ay <= hi[1]; ay++)
+            for (int az = lo[2]; az <= hi[2]; az++) {
+                transform(v, int16_t(ax), int16_t(ay), int16_t(az), eye, 160, 80, 100, 50);
+                for (int k = 1; k <= vertex_count; k++)
+                    if (!projected[k] || v[k].px < 40 || v[k].px > 120 || v[k].py < 20 ||
+                        v[k].py > 80)
+                        return ys::view_escape{k, ax, ay, az, projected[k], v[k].px, v[k].py};
+            }
+    return std::nullopt;
+}
+
+std::string describe(const std::optional<ys::view_escape>& e)
+{
+    if (!e)
+        return "inside";
+    return "vertex " + std::to_string(e->vertex) + " at " + std::to_string(e->ax) + " " +
+           std::to_string(e->ay) + " " + std::to_string(e->az) + (e->projected ? " to " : " unprojected ") +
+           std::to_string(e->px) + ", " + std::to_string(e->py);
+}
+
+std::array<ys::vertex, vertex_count> scaled(std::array<ys::vertex, vertex_count> v, float by)
+{
+    for (ys::vertex& p : v) {
+        p.x *= by;
+        p.y *= by;
+        p.z *= by;
+    }
+    return v;
+}
+
+// Objects whose corners come near the block's edges: the bundled cube, grown until it
+// grazes them; a fuzzed scene with one corner 68.75 from the centre, whose farthest reach
+// is a tenth of a pixel either side of row 80 depending on the rotation; the same a little
+// smaller, inside everywhere though the bound alone cannot tell; corners on the axes.
+struct near_edge_object {
+    const char* name;
+    std::array<ys::vertex, vertex_count> vertices;
+};
+
+std::vector<near_edge_object> near_edge_objects()
+{
+    std::ifstream in(std::string(Y3D_SOURCE_DIR) +
+                         "/fuzz/corpus/scene_info/finding-every-rotation-tried",
+                     std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_FALSE(bytes.empty());
+    const auto fuzzed = ys::decode_scene(bytes).vertex_list;
+    const auto cube = ys::make_scene().vertex_list;
+    std::array<ys::vertex, vertex_count> axes = cube;
+    for (int k = 0; k < vertex_count; k++)
+        axes[size_t(k)] = {k % 3 == 0 ? 69.0f : 0.0f, k % 3 == 1 ? 68.9f : 0.0f,
+                           k % 3 == 2 ? -69.1f : 0.0f};
+    return {{"bundled cube", cube},
+            {"cube x 1.37", scaled(cube, 1.37f)},
+            {"cube x 1.4", scaled(cube, 1.4f)},
+            {"fuzzed", fuzzed},
+            {"fuzzed x 0.998", scaled(fuzzed, 0.998f)},
+            {"fuzzed x 1.003", scaled(fuzzed, 1.003f)},
+            {"on the axes", axes}};
+}
+
+TEST(LeavesBlock, AgreesWithEveryFrameOverBoxesOfAngles)
+{
+    // boxes at the start, the middle, the wrap of the angles and around the fuzzed
+    // object's escape; 24³ frames each keeps the reference affordable under sanitizers
+    const std::array<std::array<int, 3>, 5> corners = {
+        {{0, 0, 0}, {170, 90, 260}, {336, 336, 336}, {276, 330, 320}, {100, 200, 300}}};
+    int escapes = 0;
+    for (const near_edge_object& o : near_edge_objects())
+        for (const auto& lo : corners) {
+            const std::array<int, 3> hi = {lo[0] + 23, lo[1] + 23, lo[2] + 23};
+            const auto fast = ys::leaves_block_within(o.vertices, lo, hi);
+            const auto slow = every_frame(o.vertices, lo, hi);
+            EXPECT_EQ(describe(fast), describe(slow))
+                << o.name << ", box from " << lo[0] << " " << lo[1] << " " << lo[2];
+            escapes += slow.has_value();
+        }
+    // the boxes hold both answers: the comparison is not of two empty results
+    EXPECT_GT(escapes, 3);
+    EXPECT_LT(escapes, 30);
+}
+
+TEST(LeavesBlock, FirstEscapeOfTheFuzzedSceneComesLateAndFast)
+{
+    const auto objects = near_edge_objects();
+    const auto& fuzzed = objects[3].vertices;
+    const auto escape = ys::leaves_block(fuzzed);
+    ASSERT_TRUE(escape.has_value());
+    EXPECT_EQ(describe(escape), "vertex 8 at 288 345 333 to 80, 81");
+    // no escape before it in its own ax, by every frame
+    EXPECT_FALSE(every_frame(fuzzed, {288, 0, 0}, {288, 344, 359}).has_value());
+    EXPECT_FALSE(ys::leaves_block(scaled(fuzzed, 0.998f)).has_value());
+}
+
+// Every rotation of every object: minutes under the sanitizers, so out of the default run
+// (--gtest_also_run_disabled_tests).
+TEST(LeavesBlock, DISABLED_AgreesWithEveryFrameOverAllRotations)
+{
+    for (const near_edge_object& o : near_edge_objects())
+        EXPECT_EQ(describe(ys::leaves_block(o.vertices)),
+                  describe(every_frame(o.vertices, {0, 0, 0}, {359, 359, 359})))
+            << o.name;
 }
 
 }  // namespace

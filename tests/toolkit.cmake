@@ -4,6 +4,5 @@ y3d_test(smooth_test SOURCES smooth_test.cpp LIBS y3d_core)
 y3d_test(svga_test SOURCES svga_test.cpp LIBS y3d_core)
 
 # y3d-toolkit run as a user runs it.
-y3d_test(toolkit_test SOURCES toolkit_test.cpp LIBS PNG::PNG)
+y3d_test(toolkit_test SOURCES toolkit_test.cpp LIBS PNG::PNG NEEDS y3d-toolkit assets)
 target_compile_definitions(toolkit_test PRIVATE Y3D_TOOLKIT="$<TARGET_FILE:y3d-toolkit>")
-add_dependencies(toolkit_test y3d-toolkit assets)

@@ -1,13 +1,42 @@
 // host_main.cpp -- y3d-demo: the stand-in PC's options, then the demonstration
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 #include "app/main.h"
 #include "platform/host/host.h"
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// The scene installed with this program: in the share folder of the prefix that it was
+// built for, or of the prefix where it now lies (a copy staged with DESTDIR, or moved).
+fs::path installed_scene_dir()
+{
+    std::error_code error;
+    fs::path self = fs::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        fs::path beside = (self.parent_path() / Y3D_DATA_FROM_BIN).lexically_normal();
+        if (fs::exists(beside / "teste.y3d", error))
+            return beside;
+    }
+    return Y3D_DATADIR;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
-    static const host_program program = {
-        "y3d-demo", "[OPTION]...",
+    const fs::path installed = installed_scene_dir();
+    const std::string about =
         "Spins a textured cube over a background, as the DOS demonstration did.\n"
-        "Reads teste.y3d and fundo.bmp in the current folder (or --dir).",
+        "Reads teste.y3d and fundo.bmp in the current folder, or in --dir DIR. Without\n"
+        "--dir, when the current folder has no teste.y3d, it reads those installed with\n"
+        "it, in " +
+        installed.string() + ".";
+    const host_program program = {
+        "y3d-demo", "[OPTION]...", about.c_str(),
         "Keys in the demonstration: + and - move the eye, a/d, w/x and q/s change the spin\n"
         "about the three axes, Esc ends. At the prompt, T shows the textures.\n"};
     host_options options;
@@ -19,5 +48,9 @@ int main(int argc, char** argv)
                      operands[0].c_str());
         return 2;
     }
+    std::error_code error;
+    if (options.dir.empty() && !fs::exists("teste.y3d", error) &&
+        fs::exists(installed / "teste.y3d", error))
+        options.dir = installed.string();
     return host_run(program, options, y3d::main);
 }

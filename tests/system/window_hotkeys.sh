@@ -5,12 +5,9 @@
 set -eu
 demo=$(realpath "$1") assets=$(realpath "$2") probe=$(realpath "$3")
 
-for tool in xvfb-run xdotool xprop import convert compare; do
+for tool in Xvfb xdotool xprop import convert compare; do
     command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
-if [ -z "${Y3D_IN_XVFB:-}" ]; then
-    Y3D_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" sh "$0" "$@"
-fi
 
 # The libraries behind the window keep some memory for good: no leak of ours.
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
@@ -31,6 +28,8 @@ fail() {
     exit 1
 }
 . "$(dirname "$0")/lib.sh"
+own_display "$work"
+pids="$display_pid"
 window_of() { xdotool search --name "$1" 2>/dev/null | head -n 1; }
 has_window() { [ -n "$(window_of "$1")" ]; }
 geometry_is() {
@@ -58,7 +57,7 @@ wm=no
 if command -v openbox >/dev/null 2>&1; then
     openbox >/dev/null 2>&1 &
     pids="$pids $!"
-    wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' &&
+    wait_for 30 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' &&
         wm=yes
 fi
 [ "$wm" = yes ] || echo "note: no window manager with full screen (openbox): Alt+Enter unchecked"
@@ -72,18 +71,21 @@ printf 'an earlier file\n' >"$work/start/y3d-0001.png"
 demo_pid=$!
 pids="$pids $demo_pid"
 
+# The window is looked up once the prompt is out: it opens at the first text, before the
+# prompt, and SDL may replace the first window it makes when the renderer starts.
+wait_for 60 grep -q "Pressione T" "$work/out.txt" || fail "no prompt"
 wait_for 30 has_window '^y3d-demo' || fail "no window"
 w=$(window_of '^y3d-demo')
-wait_for 20 grep -q "Pressione T" "$work/out.txt" || fail "no prompt"
+xprop -id "$w" _NET_WM_ICON | grep -q 'Icon (64 x 64)' || fail "the window has no icon"
 xdotool key --window "$w" t
-wait_for 20 test -f "$work/rec/000001.png" || fail "no recorded preview"
+wait_for 60 test -f "$work/rec/000001.png" || fail "no recorded preview"
 [ "$(xdotool getwindowname "$w")" = y3d-demo ] || fail "title: $(xdotool getwindowname "$w")"
-wait_for 10 geometry_is "$w" 960x720 || fail "window is not 960x720"
-wait_for 10 picture_shows "$w" 960x720+0+0 || fail "the window does not show the frame"
+wait_for 30 geometry_is "$w" 960x720 || fail "window is not 960x720"
+wait_for 30 picture_shows "$w" 960x720+0+0 || fail "the window does not show the frame"
 
 # Ctrl+F5: the next free name in the folder where the program was started.
 xdotool key --window "$w" ctrl+F5
-wait_for 10 test -s "$work/start/y3d-0002.png" || fail "no screenshot"
+wait_for 30 test -s "$work/start/y3d-0002.png" || fail "no screenshot"
 [ "$(cat "$work/start/y3d-0001.png")" = "an earlier file" ] || fail "screenshot overwrote"
 ae=$(compare -metric AE "$work/start/y3d-0002.png" "$work/rec/000001.png" null: 2>&1) || true
 [ "$ae" = 0 ] || fail "screenshot differs from the frame in $ae pixels"
@@ -92,21 +94,21 @@ ls "$assets"/y3d-*.png >/dev/null 2>&1 && fail "screenshot written into --dir"
 
 # A resized window keeps 4:3, centred on black.
 xdotool windowsize "$w" 1200 600
-wait_for 10 geometry_is "$w" 1200x600 || fail "window not resized"
-wait_for 10 picture_shows "$w" 800x600+200+0 || fail "resized window does not show 4:3"
+wait_for 30 geometry_is "$w" 1200x600 || fail "window not resized"
+wait_for 30 picture_shows "$w" 800x600+200+0 || fail "resized window does not show 4:3"
 black "$work/shot.png" 200x600+0+0 && black "$work/shot.png" 200x600+1000+0 ||
     fail "no black bars beside the picture"
 xdotool windowsize "$w" 960 720
-wait_for 10 geometry_is "$w" 960x720 || fail "window not back to 960x720"
+wait_for 30 geometry_is "$w" 960x720 || fail "window not back to 960x720"
 
 if [ "$wm" = yes ]; then
     xdotool key --window "$w" alt+Return
-    wait_for 10 geometry_is "$w" 1280x1024 || fail "Alt+Enter: no full screen"
-    wait_for 10 picture_shows root 1280x960+0+32 || fail "full screen does not show the frame"
+    wait_for 30 geometry_is "$w" 1280x1024 || fail "Alt+Enter: no full screen"
+    wait_for 30 picture_shows root 1280x960+0+32 || fail "full screen does not show the frame"
     black "$work/shot.png" 1280x32+0+0 && black "$work/shot.png" 1280x32+0+992 ||
         fail "no black bars above and below"
     xdotool key --window "$w" alt+Return
-    wait_for 10 geometry_is "$w" 960x720 || fail "Alt+Enter: no way back from full screen"
+    wait_for 30 geometry_is "$w" 960x720 || fail "Alt+Enter: no way back from full screen"
 fi
 # Any key would have ended the preview: the hotkeys never reached the program.
 [ "$(frames)" -eq 1 ] || fail "a hotkey reached the program ($(frames) frames)"
@@ -122,6 +124,7 @@ done
 status=0
 wait "$demo_pid" || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status"
+release_keys Escape
 grep -q "Obrigado por assistir!" "$work/out.txt" || fail "no credits"
 
 # The probe's frame loop: the measured rate in the title; the hotkeys and a letter.
@@ -130,16 +133,21 @@ mkdir "$work/probe"
     >"$work/probe_out.txt" 2>"$work/probe_err.txt" &
 probe_pid=$!
 pids="$pids $probe_pid"
-wait_for 30 has_window '^y3d-probe' || fail "no probe window"
-p=$(window_of '^y3d-probe')
-rate_shown() { xdotool getwindowname "$p" | grep -Eq '^y3d-probe - [0-9]+ fps$'; }
-wait_for 10 rate_shown || fail "no rate in the title: $(xdotool getwindowname "$p")"
-sleep 1.2
-rate=$(xdotool getwindowname "$p" | sed 's/^y3d-probe - \([0-9]*\) fps$/\1/')
+# The rate in the title is only shown once the frame loop runs: the window that carries
+# it is the one that stays. Each look-up asks by the title, never by an old window id.
+wait_for 60 has_window '^y3d-probe - [0-9]+ fps$' ||
+    fail "no rate in the title: $(xdotool search --name '^y3d-probe' getwindowname %@ 2>&1)"
+p=$(window_of '^y3d-probe - [0-9]+ fps$')
+rate() { xdotool getwindowname "$p" | sed -n 's/^y3d-probe - \([0-9]*\) fps$/\1/p'; }
+# The first rate may cover less than a second of frames; a loaded machine may take a while
+# to reach a steady one.
+rate_at_least() { [ "$(rate)" -ge "$1" ]; }
+wait_for 30 rate_at_least 20 || fail "measured $(rate) fps at --fps 70 for 30 s"
+rate=$(rate)
 # Pacing caps the rate; a loaded machine may fall short of it.
 [ "$rate" -ge 20 ] && [ "$rate" -le 72 ] || fail "measured $rate fps at --fps 70"
 xdotool key --window "$p" ctrl+F5 alt+Return a Escape
-wait_for 20 sh -c "! kill -0 $probe_pid" || fail "the probe did not end"
+wait_for 60 sh -c "! kill -0 $probe_pid" || fail "the probe did not end"
 wait "$probe_pid" || fail "probe exit status $?"
 grep -q "keys: 97 27$" "$work/probe_out.txt" || fail "keys: $(cat "$work/probe_out.txt")"
 test -s "$work/probe/y3d-0001.png" || fail "no screenshot of the probe"

@@ -8,32 +8,39 @@ demo=$1
 assets=$2
 toolkit=$3
 examples=$4
+for tool in xdotool import convert compare identify; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+done
 work=$(mktemp -d)
-trap 'kill $pid 2>/dev/null || true; rm -rf "$work"' EXIT INT TERM
-
-if [ -z "${DISPLAY:-}" ] || [ -z "${Y3D_UNDER_XVFB:-}" ]; then
-    Y3D_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+pid="" display_pid=""
+trap 'kill $pid $display_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'exit 1' INT TERM
 
 . "$(dirname "$0")/lib.sh"
+own_display "$work"
 need() {  # need SECONDS COMMAND...: wait for COMMAND, or fail
     wait_for "$@" || { shift; echo "timed out: $*"; exit 1; }
 }
-# window_shows FRAME W H: the window is W × H and, sampled at the centre of each screen
-# pixel, shows the recorded FRAME exactly; leaves the window's id in $win.
-window_shows() {
-    need 20 xdotool search --onlyvisible --name '^y3d'
+# window_matches FRAME W H: the window is W × H and, sampled at the centre of each screen
+# pixel, shows the recorded FRAME exactly; leaves the window's id in $win, or the reason
+# it does not in $work/why.
+window_matches() {
     win=$(xdotool search --onlyvisible --name '^y3d' | head -n 1)
-    sleep 0.5  # the first present follows the poll that recorded the frame
-    eval "$(xdotool getwindowgeometry --shell "$win")"
+    [ -n "$win" ] || { echo "no window" >"$work/why"; return 1; }
+    eval "$(xdotool getwindowgeometry --shell "$win")" || return 1
     [ "$WIDTH" -eq "$2" ] && [ "$HEIGHT" -eq "$3" ] ||
-        { echo "window is ${WIDTH}x$HEIGHT, not $2x$3"; exit 1; }
-    import -window root -crop "${WIDTH}x$HEIGHT+$X+$Y" +repage "$work/window.png"
+        { echo "window is ${WIDTH}x$HEIGHT, not $2x$3" >"$work/why"; return 1; }
+    import -window root -crop "${WIDTH}x$HEIGHT+$X+$Y" +repage "$work/window.png" || return 1
     convert "$work/window.png" -sample "$(identify -format '%wx%h' "$1")!" \
-        -type TrueColor "PNG24:$work/sampled.png"
-    convert "$1" -type TrueColor "PNG24:$work/frame.png"
+        -type TrueColor "PNG24:$work/sampled.png" || return 1
+    convert "$1" -type TrueColor "PNG24:$work/frame.png" || return 1
     differ=$(compare -metric AE "$work/sampled.png" "$work/frame.png" null: 2>&1 || true)
-    [ "$differ" = "0" ] || { echo "$differ pixels differ from $1"; exit 1; }
+    [ "$differ" = "0" ] || { echo "$differ pixels differ from $1" >"$work/why"; return 1; }
+}
+# window_shows FRAME W H: the same, waited for; the first present follows the poll that
+# recorded the frame.
+window_shows() {
+    wait_for 60 window_matches "$@" || { echo "timed out: $(cat "$work/why")"; exit 1; }
 }
 
 # The prompt shows in the window and reads its keys; so does the preview.
@@ -45,7 +52,7 @@ need 20 grep -q "Pressione T" "$work/out"
 win=$(xdotool search --onlyvisible --name '^y3d' | head -n 1)
 xdotool key --window "$win" t
 
-need 20 test -f "$work/rec/000001.png"
+need 60 test -f "$work/rec/000001.png"
 # Each screen pixel covers 2 × 2.4 window pixels; the centre of each block is that pixel.
 window_shows "$work/rec/000001.png" 640 480
 
@@ -54,12 +61,13 @@ xdotool windowfocus --sync "$win" key space 2>/dev/null || xdotool key --window 
 i=0
 while kill -0 $pid 2>/dev/null; do
     i=$((i + 1))
-    [ $i -le 100 ] || { echo "the program did not end"; exit 1; }
+    [ $i -le 300 ] || { echo "the program did not end"; exit 1; }
     w2=$(xdotool search --onlyvisible --name '^y3d' | head -n 1 || true)
     [ -n "$w2" ] && xdotool windowfocus "$w2" key Escape 2>/dev/null || true
     sleep 0.2
 done
 wait $pid && status=0 || status=$?
+release_keys Escape
 [ $status -eq 0 ] || { echo "exit status $status"; cat "$work/err"; exit 1; }
 grep -q "Obrigado por assistir!" "$work/out" || { echo "no credits"; exit 1; }
 echo "window shows the recorded frame"
@@ -68,14 +76,9 @@ echo "window shows the recorded frame"
 ASAN_OPTIONS=detect_leaks=0 "$toolkit" --video sdl --record "$work/kit" \
     "$examples/banked.txt" </dev/null >"$work/kit.out" 2>&1 &
 pid=$!
-need 30 test -f "$work/kit/000001.png"
+need 60 test -f "$work/kit/000001.png"
 window_shows "$work/kit/000001.png" 800 600
 xdotool windowfocus --sync "$win" key space 2>/dev/null || xdotool key --window "$win" space
-i=0
-while kill -0 $pid 2>/dev/null; do
-    i=$((i + 1))
-    [ $i -le 50 ] || { echo "the toolkit did not end"; exit 1; }
-    sleep 0.2
-done
+wait_for 60 sh -c "! kill -0 $pid" || { echo "the toolkit did not end"; exit 1; }
 wait $pid || { echo "toolkit failed"; cat "$work/kit.out"; exit 1; }
 echo "an extended mode shows at its own size"

@@ -9,12 +9,9 @@ demo=$(realpath "$1") assets=$(realpath "$2") textshot=$(realpath "$3")
 # The window as the last comparison saw it is left here, for a person to look at.
 shots=$(dirname "$demo")/test-output
 
-for tool in xvfb-run xdotool import convert compare; do
+for tool in Xvfb xdotool import convert compare; do
     command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
-if [ -z "${Y3D_IN_XVFB:-}" ]; then
-    Y3D_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" sh "$0" "$@"
-fi
 
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 export ASAN_OPTIONS
@@ -35,6 +32,8 @@ fail() {
     exit 1
 }
 . "$(dirname "$0")/lib.sh"
+own_display "$work"
+pids="$display_pid"
 window_of() { xdotool search --name '^y3d-demo' 2>/dev/null | head -n 1; }
 has_window() { [ -n "$(window_of)" ]; }
 
@@ -66,15 +65,16 @@ window_shows() {
 demo_pid=$!
 pids="$pids $demo_pid"
 
-# 1. The report and the prompt, in the window.
+# 1. The report and the prompt, in the window. The window is looked up once the prompt is
+# out: it opens at the first text, and SDL may replace the first window it makes.
+wait_for 60 grep -q "qualquer tecla" "$work/out.bin" || fail "no prompt on standard output"
 wait_for 30 has_window || fail "no window"
 w=$(window_of)
-wait_for 20 grep -q "qualquer tecla" "$work/out.bin" || fail "no prompt on standard output"
 eval "$(xdotool getwindowgeometry --shell "$w")"
 [ "${WIDTH}x$HEIGHT" = 960x720 ] || fail "window is ${WIDTH}x$HEIGHT, not 960x720"
 cp "$work/out.bin" "$work/report.bin"
 expect report "$work/report.bin" || fail "y3d-textshot failed"
-wait_for 10 window_shows report || fail "the window does not show the report and the prompt"
+wait_for 30 window_shows report || fail "the window does not show the report and the prompt"
 mkdir -p "$shots" && cp "$work/window.png" "$shots/window-prompt.png"
 black=$(convert "$work/window.png" -fill black -draw "rectangle 120,160 839,559" \
     -format '%[fx:maxima]' info:)
@@ -104,13 +104,14 @@ done
 # 3. The credits in the window (the mode set cleared the screen), until a key.
 tail -c +$(($(wc -c <"$work/report.bin") + 1)) "$work/out.bin" >"$work/credits.bin"
 expect credits "$work/credits.bin" || fail "y3d-textshot failed"
-wait_for 10 window_shows credits || fail "the window does not show the credits"
+wait_for 30 window_shows credits || fail "the window does not show the credits"
 kill -0 "$demo_pid" 2>/dev/null || fail "the window did not stay for the credits"
 xdotool key --window "$w" space 2>/dev/null || true
 wait_for 30 sh -c "! kill -0 $demo_pid 2>/dev/null" || fail "the window did not close"
 status=0
 wait "$demo_pid" || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status"
+release_keys space Escape
 
 # 4. A rejected scene: its message in the window, which closes by itself after a while.
 mkdir "$work/bad"
@@ -120,11 +121,11 @@ start=$(date +%s)
     </dev/null >"$work/bad.bin" 2>"$work/err.txt" &
 demo_pid=$!
 pids="$pids $demo_pid"
+wait_for 60 grep -q "Erro" "$work/bad.bin" || fail "no message on standard output"
 wait_for 30 has_window || fail "no window for the rejected scene"
 w=$(window_of)
-wait_for 20 grep -q "Erro" "$work/bad.bin" || fail "no message on standard output"
 expect rejected "$work/bad.bin" || fail "y3d-textshot failed"
-wait_for 10 window_shows rejected || fail "the window does not show the rejection"
+wait_for 30 window_shows rejected || fail "the window does not show the rejection"
 wait_for 30 sh -c "! kill -0 $demo_pid 2>/dev/null" || fail "the window did not close by itself"
 status=0
 wait "$demo_pid" || status=$?

@@ -1,4 +1,5 @@
-// view_check.cpp -- a bound from the sine table's own steps, then a sweep where it fails
+// view_check.cpp -- a bound from the sine table's own steps, then a search over boxes of
+// angles where it fails
 #include "view_check.h"
 
 #include <algorithm>
@@ -20,11 +21,310 @@ bool in_block(int px, int py)
     return px >= block_left && px <= block_right && py >= block_top && py <= block_bottom;
 }
 
+// The largest norm of a table step (seno[a], seno[a + 90]), at least 1: how much one plane
+// rotation may stretch.
+double table_stretch()
+{
+    double stretch = 1.0;
+    for (int a = 0; a < 360; a++)
+        stretch = std::max(stretch, std::sqrt(double(seno[a]) * seno[a] +
+                                              double(seno[a + 90]) * seno[a + 90]));
+    return stretch;
+}
+
+// chord[d]: the farthest that two table steps at most d apart lie from each other, as
+// points (sine, cosine). It bounds how far one plane rotation moves a unit vector when its
+// angle moves by up to d.
+struct chord_table {
+    double chord[360];
+    chord_table()
+    {
+        for (int d = 0; d < 360; d++) {
+            double worst = d ? chord[d - 1] : 0.0;
+            for (int a = 0; a + d < 360; a++) {
+                const double ds = double(seno[a + d]) - seno[a];
+                const double dc = double(seno[a + d + 90]) - seno[a + 90];
+                worst = std::max(worst, std::sqrt(ds * ds + dc * dc));
+            }
+            chord[d] = worst;
+        }
+    }
+};
+
 void ready_seno()
 {
     static const bool done = (initseno(), true);
     (void)done;
 }
+
+struct angle_box {
+    int lo[3], hi[3];  // ax, ay, az; inclusive
+};
+
+bool lex_less(const int a[3], const int b[3])
+{
+    return std::lexicographical_compare(a, a + 3, b, b + 3);
+}
+
+// Searches boxes of angle triples for the first rotation (in the order ax, ay, az) at which
+// a vertex leaves the block. A box is settled without a frame when a bound on every
+// corner's path over it says all inside, or one corner always outside; otherwise it is
+// halved, and small boxes are tried frame by frame with the real transform.
+class escape_search {
+public:
+    explicit escape_search(const std::array<vertex, vertex_count>& vertices)
+    {
+        static const chord_table chords;
+        static const double stretch = table_stretch();
+        chord_ = chords.chord;
+        stretch2_ = stretch * stretch * (1 + 1e-12);
+        for (int k = 0; k < vertex_count; k++) {
+            const vertex& m = vertices[std::size_t(k)];
+            v_[k + 1].x = m.x;
+            v_[k + 1].y = m.y;
+            v_[k + 1].z = m.z;
+            norm_[k] = std::sqrt(double(m.x) * m.x + double(m.y) * m.y + double(m.z) * m.z);
+        }
+    }
+
+    std::optional<view_escape> run(const angle_box& all)
+    {
+        found_ = false;
+        search(all, (1u << vertex_count) - 1);
+        if (!found_)
+            return std::nullopt;
+        // the frame itself names the first vertex outside and where it lands
+        const int16_t ax = int16_t(best_[0]), ay = int16_t(best_[1]), az = int16_t(best_[2]);
+        transform(v_, ax, ay, az, eye_, maxx, midx, maxy, midy);
+        for (int k = 1; k <= vertex_count; k++)
+            if (!projected[k] || !in_block(v_[k].px, v_[k].py))
+                return view_escape{k, ax, ay, az, projected[k], v_[k].px, v_[k].py};
+        return std::nullopt;  // not reached: best_ was seen outside
+    }
+
+private:
+    enum class verdict { inside, outside, open };
+
+    static constexpr int leaf_frames = 8;
+
+    Yvertex_H v_[vertex_count + 1] = {};
+    double norm_[vertex_count] = {};
+    const double* chord_ = nullptr;
+    double stretch2_ = 1;
+    const olho_H eye_ = {0.0f, 0.0f, start_eye_z};
+    bool found_ = false;
+    int best_[3] = {};
+
+    void offer(int ax, int ay, int az)
+    {
+        const int t[3] = {ax, ay, az};
+        if (!found_ || lex_less(t, best_)) {
+            std::copy(t, t + 3, best_);
+            found_ = true;
+        }
+    }
+
+    // `open`: the corners not yet shown inside over a box that holds this one
+    void search(const angle_box& b, unsigned open)
+    {
+        if (found_ && !lex_less(b.lo, best_))
+            return;  // nothing here comes before what is already found
+        long frames = 1;
+        int widest = 0;
+        for (int i = 0; i < 3; i++) {
+            frames *= b.hi[i] - b.lo[i] + 1;
+            if (b.hi[i] - b.lo[i] > b.hi[widest] - b.lo[widest])
+                widest = i;
+        }
+        if (frames > leaf_frames) {
+            const verdict v = judge(b, open);
+            if (v == verdict::inside)
+                return;
+            if (v == verdict::outside) {
+                offer(b.lo[0], b.lo[1], b.lo[2]);
+                return;
+            }
+            const int mid = (b.lo[widest] + b.hi[widest]) / 2;
+            angle_box low = b, high = b;
+            low.hi[widest] = mid;
+            high.lo[widest] = mid + 1;
+            search(low, open);
+            search(high, open);
+            return;
+        }
+        for (int ax = b.lo[0]; ax <= b.hi[0]; ax++)
+            for (int ay = b.lo[1]; ay <= b.hi[1]; ay++)
+                for (int az = b.lo[2]; az <= b.hi[2]; az++) {
+                    transform(v_, int16_t(ax), int16_t(ay), int16_t(az), eye_, maxx, midx, maxy,
+                              midy);
+                    for (int k = 1; k <= vertex_count; k++)
+                        if ((open >> (k - 1) & 1) &&
+                            (!projected[k] || !in_block(v_[k].px, v_[k].py))) {
+                            offer(ax, ay, az);
+                            return;  // the rest of the leaf comes later
+                        }
+                }
+    }
+
+    // Two bounds on each corner's path over the box, the tighter one taken.
+    // Chord: every rotation lies within a ball about the one at the box's middle, since each
+    // of the three plane rotations moves a vector by at most its length times the chord of
+    // its angle's spread, and the others stretch that by the table's stretch at most.
+    // Taylor: the table is sin(0.0175 a) and sin(0.0175 a + 1.575) rounded to single, smooth
+    // in a; about the box's middle the path is its tangent plus at most half the second
+    // derivative's bound times the squared spread.
+    // Clears from `open` the corners that stay inside over the box.
+    verdict judge(const angle_box& b, unsigned& open) const
+    {
+        constexpr double step = 0.0175, quarter = 90 * 0.0175;
+        int mid[3];
+        double centre[3], half[3], spread = 0, half_sum = 0;
+        for (int i = 0; i < 3; i++) {
+            mid[i] = (b.lo[i] + b.hi[i]) / 2;
+            const int reach = std::max(mid[i] - b.lo[i], b.hi[i] - mid[i]);
+            spread += chord_[reach];
+            centre[i] = mid[i];
+            half[i] = reach;
+            half_sum += half[i];
+        }
+        // plane rotation factors at the middle, and their derivatives per step
+        double s[3], c[3], ds[3], dc[3];
+        for (int i = 0; i < 3; i++) {
+            s[i] = std::sin(step * centre[i]);
+            c[i] = std::sin(step * centre[i] + quarter);
+            ds[i] = step * std::cos(step * centre[i]);
+            dc[i] = step * std::cos(step * centre[i] + quarter);
+        }
+        // second derivatives of a factor are at most step², the other factors stretch by
+        // at most 1.01: the remainder, for a vector of unit length
+        const double remainder = 0.5 * (step * 1.01) * (step * 1.01) * 1.01 * half_sum * half_sum;
+
+        const double s1 = seno[mid[0]], c1 = seno[mid[0] + 90];
+        const double s2 = seno[mid[1]], c2 = seno[mid[1] + 90];
+        const double s3 = seno[mid[2]], c3 = seno[mid[2] + 90];
+        for (int k = 0; k < vertex_count; k++) {
+            if (!(open >> k & 1))
+                continue;
+            const double x = v_[k + 1].x, y = v_[k + 1].y, z = v_[k + 1].z;
+            path_bound pb;
+            {
+                const double tx = x * c1 - z * s1;
+                const double tz = x * s1 + z * c1;
+                const double rz = tz * c3 - y * s3;
+                const double ty = y * c3 + tz * s3;
+                pb.at[0] = tx * c2 + ty * s2;
+                pb.at[1] = ty * c2 - tx * s2;
+                pb.at[2] = rz - double(start_eye_z);
+                pb.ball = norm_[k] * stretch2_ * spread;
+            }
+            // the smooth form's value and its slope along each angle (ax, ay, az)
+            for (int d = 0; d < 4; d++) {
+                const double sa = d == 1 ? ds[0] : s[0], ca = d == 1 ? dc[0] : c[0];
+                const double sb = d == 2 ? ds[1] : s[1], cb = d == 2 ? dc[1] : c[1];
+                const double sc = d == 3 ? ds[2] : s[2], cc = d == 3 ? dc[2] : c[2];
+                // a slope passes on nothing of the axis that its own plane leaves alone
+                const double tx = x * ca - z * sa;
+                const double tz = x * sa + z * ca;
+                const double yy = d == 1 ? 0.0 : y;
+                const double rz = tz * cc - yy * sc;
+                const double ty = yy * cc + tz * sc;
+                const double txx = d == 3 ? 0.0 : tx;
+                pb.smooth[d][0] = txx * cb + ty * sb;
+                pb.smooth[d][1] = ty * cb - txx * sb;
+                pb.smooth[d][2] = d == 0 ? rz - double(start_eye_z) : d == 2 ? 0.0 : rz;
+            }
+            std::copy(half, half + 3, pb.half);
+            pb.rest = norm_[k] * remainder;
+            // the single-precision rounding of the table, of the frame's six steps and of
+            // the eye's
+            pb.round = 2e-6 * (norm_[k] * stretch2_ - double(start_eye_z));
+
+            const verdict v = judge_vertex(pb);
+            if (v == verdict::outside)
+                return verdict::outside;
+            if (v == verdict::inside)
+                open &= ~(1u << k);
+        }
+        return open ? verdict::open : verdict::inside;
+    }
+
+    // One corner over a box: rx, ry and the depth rz (eye included) at the box's middle as
+    // the table gives them, a ball about it that holds the path, and the smooth form's
+    // value and slopes at the middle with the bound on what its tangent leaves out.
+    struct path_bound {
+        double at[3];
+        double ball;
+        double smooth[4][3];
+        double half[3];
+        double rest;
+        double round;
+
+        // The range of l · (rx, ry, depth) over the box, by the tighter bound.
+        void range(const double l[3], double& lo, double& hi) const
+        {
+            double centre = 0, gap = 0, slope = 0, length = 0, spread = 0;
+            for (int j = 0; j < 3; j++) {
+                centre += l[j] * at[j];
+                gap += l[j] * (smooth[0][j] - at[j]);
+                length += l[j] * l[j];
+                spread += std::fabs(l[j]);
+            }
+            for (int i = 0; i < 3; i++)
+                slope += std::fabs(l[0] * smooth[1 + i][0] + l[1] * smooth[1 + i][1] +
+                                   l[2] * smooth[1 + i][2]) *
+                         half[i];
+            length = std::sqrt(length);
+            const double width =
+                std::min(length * ball, std::fabs(gap) + slope + length * rest) + spread * round;
+            lo = centre - width;
+            hi = centre + width;
+        }
+    };
+
+    // Each edge of the block is a plane through the eye: for a depth above 0, tmp lies
+    // beyond edge position e exactly when scale · r - (e - mid) · depth does, r being rx or
+    // ry. That sum is linear in the rotated point, so its bound stays tight where the
+    // corner's projection is at its farthest and the tangent flat.
+    static verdict judge_vertex(const path_bound& pb)
+    {
+        const double depth_l[3] = {0, 0, 1};
+        double zlo, zhi;
+        pb.range(depth_l, zlo, zhi);
+        if (zhi <= 0)
+            return verdict::outside;  // behind the eye throughout: no position
+        const bool in_front = zlo > 0;
+        constexpr double margin = 1e-3;  // the rounding of the quotient and of tmp
+        struct edge {
+            int axis;  // 0 rx, 1 ry
+            double scale, mid, at;
+            bool upper;  // inside when tmp <= at, else when tmp > at
+        };
+        // ceil(tmp) lies within first..last when first - 1 < tmp <= last
+        static constexpr edge edges[4] = {{0, maxx * 0.82, midx, block_left - 1, false},
+                                          {0, maxx * 0.82, midx, block_right, true},
+                                          {1, maxy, midy, block_top - 1, false},
+                                          {1, maxy, midy, block_bottom, true}};
+        bool inside = in_front;
+        for (const edge& e : edges) {
+            double l[3] = {0, 0, 0};
+            l[e.axis] = e.scale;
+            double lo, hi;
+            // the inner side, with the margin on the block's side
+            l[2] = -((e.upper ? e.at - margin : e.at + margin) - e.mid);
+            pb.range(l, lo, hi);
+            if (e.upper ? !(hi <= 0) : !(lo > 0))
+                inside = false;
+            if (!in_front)
+                continue;
+            // the outer side, with the margin beyond
+            l[2] = -((e.upper ? e.at + margin : e.at - margin) - e.mid);
+            pb.range(l, lo, hi);
+            if (e.upper ? lo > 0 : hi <= 0)
+                return verdict::outside;
+        }
+        return inside ? verdict::inside : verdict::open;
+    }
+};
 
 }  // namespace
 
@@ -33,10 +333,7 @@ double block_reach(const std::array<vertex, vertex_count>& vertices)
     ready_seno();
     // seno[a + 90] is the sine a little past a quarter turn, not quite the cosine: each of
     // the three plane rotations may stretch by sqrt(seno[a]² + seno[a + 90]²).
-    double stretch = 1.0;
-    for (int a = 0; a < 360; a++)
-        stretch = std::max(stretch, std::sqrt(double(seno[a]) * seno[a] +
-                                              double(seno[a + 90]) * seno[a + 90]));
+    const double stretch = table_stretch();
     double radius = 0;
     for (const vertex& v : vertices) {
         const double r = std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
@@ -60,22 +357,21 @@ std::optional<view_escape> leaves_block(const std::array<vertex, vertex_count>& 
 {
     if (block_reach(vertices) < 1.0)
         return std::nullopt;
-    Yvertex_H v[vertex_count + 1] = {};
-    for (int k = 0; k < vertex_count; k++) {
-        v[k + 1].x = vertices[std::size_t(k)].x;
-        v[k + 1].y = vertices[std::size_t(k)].y;
-        v[k + 1].z = vertices[std::size_t(k)].z;
+    return leaves_block_within(vertices, {0, 0, 0}, {359, 359, 359});
+}
+
+std::optional<view_escape> leaves_block_within(const std::array<vertex, vertex_count>& vertices,
+                                               std::array<int, 3> lo, std::array<int, 3> hi)
+{
+    ready_seno();
+    angle_box box;
+    for (int i = 0; i < 3; i++) {
+        box.lo[i] = std::clamp(lo[std::size_t(i)], 0, 359);
+        box.hi[i] = std::clamp(hi[std::size_t(i)], 0, 359);
+        if (box.lo[i] > box.hi[i])
+            return std::nullopt;
     }
-    const olho_H olho = {0.0f, 0.0f, start_eye_z};
-    for (int16_t ax = 0; ax < 360; ax++)
-        for (int16_t ay = 0; ay < 360; ay++)
-            for (int16_t az = 0; az < 360; az++) {
-                transform(v, ax, ay, az, olho, maxx, midx, maxy, midy);
-                for (int k = 1; k <= vertex_count; k++)
-                    if (!projected[k] || !in_block(v[k].px, v[k].py))
-                        return view_escape{k, ax, ay, az, projected[k], v[k].px, v[k].py};
-            }
-    return std::nullopt;
+    return escape_search(vertices).run(box);
 }
 
 }  // namespace y3d::scene

@@ -20,8 +20,13 @@ struct view_escape {
 
 // The first rotation (ax, then ay, then az from 0 up) at which a vertex lands outside the
 // block, or none. Uses the demonstration's own transform; a bound on the rotated vertices
-// settles most objects without trying each of the 360³ rotations.
+// settles most objects, and bounds over boxes of angles the rest, so that only rotations
+// near the block's edge are tried one by one.
 std::optional<view_escape> leaves_block(const std::array<vertex, vertex_count>& vertices);
+
+// The same over the angles lo..hi (each inclusive, within 0..359) only.
+std::optional<view_escape> leaves_block_within(const std::array<vertex, vertex_count>& vertices,
+                                               std::array<int, 3> lo, std::array<int, 3> hi);
 
 // The bound alone: the largest distance from the block's centre, as a fraction of the way
 // to its edge, that any rotation can give. Below 1 the object stays inside.

@@ -17,6 +17,7 @@
 #include "platform/host/backend.h"
 #include "platform/host/terminal.h"
 #include "platform/host/text_render.h"
+#include "platform/host/window_icon.h"
 #include "platform/keyboard.h"
 #include "platform/pc.h"
 #include "platform/scancodes.h"
@@ -125,6 +126,13 @@ void open_window(bool graphics, int width, int height)
                                   SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!sdl.window)
         return;
+    // The desktop shows the cube that y3d-icon drew at build time.
+    if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint8_t*>(host_window_icon), host_window_icon_size,
+            host_window_icon_size, 32, host_window_icon_size * 4, SDL_PIXELFORMAT_RGBA32)) {
+        SDL_SetWindowIcon(sdl.window, icon);
+        SDL_FreeSurface(icon);
+    }
     SDL_GetWindowSize(sdl.window, &sdl.given_w, &sdl.given_h);
     sdl.renderer = SDL_CreateRenderer(sdl.window, -1,
                                       SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
