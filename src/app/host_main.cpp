@@ -37,8 +37,8 @@ int main(int argc, char** argv)
         installed.string() + ".";
     const host_program program = {
         "y3d-demo", "[OPTION]...", about.c_str(),
-        "Keys in the demonstration: + and - move the eye, a/d, w/x and q/s change the spin\n"
-        "about the three axes, Esc ends. At the prompt, T shows the textures.\n"};
+        "Keys in the demonstration: + and - move the eye, a/d, w/x and q/s change the\n"
+        "spin about the three axes, Esc ends. At the prompt, T shows the textures.\n"};
     host_options options;
     std::vector<std::string> operands;
     if (int status = host_parse_options(argc, argv, program, options, operands); status >= 0)

@@ -6,14 +6,14 @@
 // its last pixel again; a lane without a row of its own repeats another lane's row.
 //
 // One template serves both forms: compiled inside a function with the AVX2 target, its
-// vectors become VEX instructions (and the ceilings vroundps), while the rest of the build
-// stays baseline. Four rows a step in both: eight lose more to rows of unequal length than
-// the wider vectors win (measured on AMD Zen 2).
+// vectors become VEX instructions (and the ceilings vroundps, the middle 16-bit fields
+// bextr), while the rest of the build stays baseline. Four rows a step in both: eight lose
+// more to rows of unequal length than the wider vectors win (measured on AMD Zen 2); the
+// AVX2 form puts the four rows' tx and ty side by side in one 8-lane vector instead.
 #include "raster/tpoly_lanes.h"
 
 #include <algorithm>
 #include <climits>
-#include <type_traits>
 
 #include "raster/buffers.h"
 #include "raster/tpoly.h"
@@ -29,15 +29,14 @@ namespace {
 
 constexpr int32_t textable_size = texture_count * texture_size;
 
-template <int L>
-struct lanes {
-    typedef float f __attribute__((vector_size(4 * L)));
-    typedef int32_t i __attribute__((vector_size(4 * L)));
-};
+// Four rows a step, one a lane.
+constexpr int L = 4;
+typedef float vf __attribute__((vector_size(4 * L)));
+typedef int32_t vi __attribute__((vector_size(4 * L)));
 
 // The smallest whole number not below x, exactly, for |x| < 2^31: truncate, then one up
-// where the truncation fell below x (a true comparison is −1). A macro, not a function:
-// an 8-lane vector may not cross a call outside the AVX2 target.
+// where the truncation fell below x (a true comparison is −1). A macro, so that inside
+// the AVX2 target it compiles to VEX instructions.
 #define Y3D_CEIL_LANES(x) \
     (__builtin_convertvector(x, vi) - (__builtin_convertvector(__builtin_convertvector(x, vi), vf) < (x)))
 // The same with AVX's vroundps (round up, no precision exception), only in the AVX2 form:
@@ -50,16 +49,11 @@ struct lanes {
         __builtin_convertvector(up_, vi);                   \
     })
 
-// The set-up of L rows from y0 in vectors, for the lane forms' own case: true when every
+// The set-up of four rows from y0 in vectors, for the lane forms' own case: true when every
 // lane has a row with pixels (the common case); otherwise the caller sets them up one by one.
-template <int L>
-[[gnu::always_inline]] inline bool rows_in_vectors(int32_t y0, int32_t bottom,
-                                                   typename lanes<L>::f (&sums)[4],
-                                                   typename lanes<L>::i& at,
-                                                   typename lanes<L>::i& lens)
+[[gnu::always_inline]] inline bool rows_in_vectors(int32_t y0, int32_t bottom, vf (&sums)[4],
+                                                   vi& at, vi& lens)
 {
-    using vf = typename lanes<L>::f;
-    using vi = typename lanes<L>::i;
     typedef int32_t v4i __attribute__((vector_size(16)));
     // four rows of one table, (x, u, v, 0) each, turned into x, u and v of the four rows
     auto columns = [](const int32_t (*r)[4], v4i& x, v4i& u, v4i& v) {
@@ -77,18 +71,8 @@ template <int L>
         v = __builtin_shufflevector(ab2, cd2, 0, 1, 4, 5);
     };
     vi x[2], u[2], v[2];
-    for (int t = 0; t < 2; t++) {
-        if constexpr (L == 4) {
-            columns(&edge_rows[t][y0], x[t], u[t], v[t]);
-        } else {
-            v4i x0, u0, v0, x1, u1, v1;
-            columns(&edge_rows[t][y0], x0, u0, v0);
-            columns(&edge_rows[t][y0 + 4], x1, u1, v1);
-            x[t] = __builtin_shufflevector(x0, x1, 0, 1, 2, 3, 4, 5, 6, 7);
-            u[t] = __builtin_shufflevector(u0, u1, 0, 1, 2, 3, 4, 5, 6, 7);
-            v[t] = __builtin_shufflevector(v0, v1, 0, 1, 2, 3, 4, 5, 6, 7);
-        }
-    }
+    for (int t = 0; t < 2; t++)
+        columns(&edge_rows[t][y0], x[t], u[t], v[t]);
     // equal columns take Tedge2 as the left end, as the plain form does
     const vi first = x[0] < x[1];
     const vi lx = first ? x[0] : x[1], rx = first ? x[1] : x[0];
@@ -119,26 +103,15 @@ template <int L>
 }
 
 // The smallest and the largest lane, halving the vector.
-template <int L>
-[[gnu::always_inline]] inline void lane_range(typename lanes<L>::i v, int32_t& lo, int32_t& hi)
+[[gnu::always_inline]] inline void lane_range(vi v, int32_t& lo, int32_t& hi)
 {
-    using vi = typename lanes<L>::i;
     vi a = v, b = v;
     auto fold = [&](vi other_a, vi other_b) {
         a = other_a < a ? other_a : a;
         b = other_b > b ? other_b : b;
     };
-    if constexpr (L == 8) {
-        fold(__builtin_shufflevector(a, a, 4, 5, 6, 7, 0, 1, 2, 3),
-             __builtin_shufflevector(b, b, 4, 5, 6, 7, 0, 1, 2, 3));
-        fold(__builtin_shufflevector(a, a, 2, 3, 0, 1, 6, 7, 4, 5),
-             __builtin_shufflevector(b, b, 2, 3, 0, 1, 6, 7, 4, 5));
-        fold(__builtin_shufflevector(a, a, 1, 0, 3, 2, 5, 4, 7, 6),
-             __builtin_shufflevector(b, b, 1, 0, 3, 2, 5, 4, 7, 6));
-    } else {
-        fold(__builtin_shufflevector(a, a, 2, 3, 0, 1), __builtin_shufflevector(b, b, 2, 3, 0, 1));
-        fold(__builtin_shufflevector(a, a, 1, 0, 3, 2), __builtin_shufflevector(b, b, 1, 0, 3, 2));
-    }
+    fold(__builtin_shufflevector(a, a, 2, 3, 0, 1), __builtin_shufflevector(b, b, 2, 3, 0, 1));
+    fold(__builtin_shufflevector(a, a, 1, 0, 3, 2), __builtin_shufflevector(b, b, 1, 0, 3, 2));
     lo = a[0];
     hi = b[0];
 }
@@ -150,17 +123,33 @@ inline uint32_t wrapped(int32_t offset)
     return uint32_t(offset < 0 ? offset + textable_size : offset);
 }
 
-// Rows top .. bottom − 1, L at a time. `clipped`: any triangle, rows already limited to the
+// Field l of four unsigned 16-bit fields. `bmi`: the form's target has BMI1, whose bextr
+// takes a middle field in one instruction.
+template <bool bmi>
+[[gnu::always_inline]] inline uint64_t field16(uint64_t q, int l)
+{
+    if (l == 0)
+        return uint16_t(q);
+    if (l == 3)
+        return q >> 48;
+    if constexpr (bmi) {
+        uint64_t r;
+        const uint64_t control = l == 1 ? 0x1010 : 0x1020;  // 16 bits from bit 16 or 32
+        __asm__("bextr %2, %1, %0" : "=r"(r) : "r"(q), "r"(control));
+        return r;
+    }
+    return l == 1 ? uint32_t(q) >> 16 : uint16_t(q >> 32);
+}
+
+// Rows top .. bottom − 1, four at a time. `clipped`: any triangle, rows already limited to the
 // viewport's; a row starts at column 0 at the latest, its sums advanced over the columns
 // left of it (in closed form, as the plain form does), ends at column 160 at the latest,
 // and a texel offset outside the table wraps as the plain form wraps it. Otherwise only the
 // last texture (`last_texture`) can carry an offset past the table's end.
 // `roundps`: the form's target has SSE4.1, whose roundps takes the ceilings.
-template <int L, bool clipped, bool last_texture = false, bool roundps = false>
+template <bool clipped, bool last_texture = false, bool roundps = false>
 [[gnu::always_inline]] inline void fill(int32_t top, int32_t bottom, int16_t txn)
 {
-    using vf = typename lanes<L>::f;
-    using vi = typename lanes<L>::i;
     const int32_t tex_base = (int32_t(txn) - 1) * texture_size;
     // the lane forms' own case reads through the texture's start
     const uint8_t* const texture = textable + (clipped ? 0 : tex_base);
@@ -179,11 +168,11 @@ template <int L, bool clipped, bool last_texture = false, bool roundps = false>
         alignas(32) int32_t at[L], len[L];
         int32_t longest = 0, shortest = INT32_MAX;
         vf sums[4];
-        if (!clipped && rows_in_vectors<L>(y0, bottom, sums, vto, lens)) {
+        if (!clipped && rows_in_vectors(y0, bottom, sums, vto, lens)) {
             tx = sums[0], ty = sums[1], mtx = sums[2], mty = sums[3];
             __builtin_memcpy(at, &vto, sizeof at);
             __builtin_memcpy(len, &lens, sizeof len);
-            lane_range<L>(lens, shortest, longest);
+            lane_range(lens, shortest, longest);
         } else {
             alignas(32) float tx0[L], ty0[L], dtx[L], dty[L], dxs[L];
             bool own[L];  // false: a lane that repeats another lane's row
@@ -252,9 +241,9 @@ template <int L, bool clipped, bool last_texture = false, bool roundps = false>
             mty = mty / vdx;
         }
 
-        // The texel offsets of one column, read back from memory (cheaper than extracting
-        // the lanes one by one). In the lane forms' own case an offset can pass the table's
-        // end only by a texture (texture 6 and a texel of 64); clipped, it can be anywhere.
+        // The texel offsets of one column. In the lane forms' own case an offset can pass
+        // the table's end only by a texture (texture 6 and a texel of 64); clipped, it can be
+        // anywhere, and `texels` wraps it.
         auto offsets = [&] {
             vi ofs;
             if constexpr (roundps)
@@ -263,8 +252,6 @@ template <int L, bool clipped, bool last_texture = false, bool roundps = false>
                 ofs = Y3D_CEIL_LANES(ty) * 64 + Y3D_CEIL_LANES(tx);
             if (clipped)
                 ofs += tex_base;
-            else if (last_texture)
-                ofs -= (ofs >= texture_size) & textable_size;  // wraps to the table's start
             return ofs;
         };
         auto texels = [&](vi& stash) {
@@ -293,83 +280,110 @@ template <int L, bool clipped, bool last_texture = false, bool roundps = false>
         for (int l = 0; l < L; l++)
             row[l] = base + at[l];
         vi stash = vi{} + 0;
-        int32_t c = 0;
-        // Four lanes: every offset once wrapped (0 .. 24575, or just below the texture's
-        // start for the lane forms' own wrap) and every byte of Virtual fits 16 bits, so a
-        // column's offsets and destinations travel packed in general registers (a store to
-        // read back from stalls on its forwarding).
-        constexpr bool packed = L == 4;
+        // Four lanes: every offset once wrapped (0 .. 24575) and every byte of Virtual fits
+        // 16 bits, so a column's offsets and destinations travel packed in general registers
+        // (a store to read back from stalls on its forwarding). The offsets stay unsigned:
+        // the last texture reads through the table's start, so its wrap needs no negative.
         typedef int16_t v8s __attribute__((vector_size(16)));
-        auto field = [](uint64_t q, int l) { return int16_t(q >> (16 * l)); };
+        const uint8_t* const packed_texels = last_texture ? textable : texture;
+        auto packed_offsets = [&](vi ofs) {
+            if (!clipped && last_texture) {
+                ofs += tex_base;
+                ofs -= (ofs >= textable_size) & textable_size;
+            }
+            return ofs;
+        };
         auto column_offsets = [&] {
             if (!clipped)
                 return offsets();
             texels(stash);  // clipped: wrapped lane by lane where needed
             return stash;
         };
-        if constexpr (packed) {
-            // one pointer down the first lane's row, the others at fixed distances from it
-            uint8_t* at = row[0];
-            uint8_t* const end = at + shortest * viewport_height;
-            intptr_t apart[L];
-            for (int l = 0; l < L; l++)
-                apart[l] = row[l] - row[0];
-            for (; at != end; at += viewport_height) {
-                stash = column_offsets();
-                const v8s p = __builtin_ia32_packssdw128(stash, stash);
-                uint64_t q;
-                __builtin_memcpy(&q, &p, sizeof q);
-                for (int l = 0; l < L; l++)
-                    at[apart[l]] = texture[field(q, l)];
-                tx += mtx;
-                ty += mty;
-            }
-            c = shortest;
-        }
-        for (; c < shortest; c++) {
-            texels(stash);
-            const auto* src = reinterpret_cast<const int32_t*>(&stash);
-            const int32_t step = c * viewport_height;
-            for (int l = 0; l < L; l++)
-                row[l][step] = texture[src[l]];
-            tx += mtx;
-            ty += mty;
-        }
-        // Then a lane whose row has ended stays on its last pixel and stores the same texel
-        // there again, so that no lane needs a test of its own.
-        vi k = vi{} + c;
-        vi to = vto + (c - 1) * viewport_height + (viewport_height & (k < lens));
-        vi ofs = stash;
-        if constexpr (packed) {
-            for (; c < longest; c++) {
-                const vi live = k < lens;
-                ofs = (column_offsets() & live) | (ofs & ~live);
-                const v8s p = __builtin_ia32_packssdw128(ofs, to);
+        vi last = packed_offsets(stash);  // the offsets of the last column drawn
+        // one pointer down the first lane's row, the others at fixed distances from it
+        uint8_t* const end = row[0] + shortest * viewport_height;
+        intptr_t apart[L];
+        for (int l = 0; l < L; l++)
+            apart[l] = row[l] - row[0];
+        // `next_offsets`: the column's texel offsets from the sums; `advance`: one add to
+        // every sum.
+        // A column's texels from its offsets, each stored through its lane's pointer (`to`
+        // null) or at its lane's byte of Virtual in `to`. With AVX2 the lanes travel as
+        // 16-bit fields, bextr taking the middle ones; with SSE2 alone as 32-bit halves of
+        // two quadwords, fewer instructions to reach than 16-bit fields without bextr.
+        auto store_column = [&](vi ofs, uint8_t* at, const vi* to) __attribute__((always_inline)) {
+            if constexpr (roundps) {
+                const v8s p = __builtin_ia32_packssdw128(ofs, to ? *to : ofs);
                 uint64_t q[2];
                 __builtin_memcpy(q, &p, sizeof q);
-                for (int l = 0; l < L; l++)
-                    base[uint16_t(field(q[1], l))] = texture[field(q[0], l)];
-                tx += mtx;
-                ty += mty;
+                for (int l = 0; l < L; l++) {
+                    const uint8_t texel = packed_texels[field16<roundps>(q[0], l)];
+                    if (to)
+                        base[field16<roundps>(q[1], l)] = texel;
+                    else
+                        at[apart[l]] = texel;
+                }
+            } else {
+                uint64_t q[2], d[2];
+                __builtin_memcpy(q, &ofs, sizeof q);
+                if (to)
+                    __builtin_memcpy(d, to, sizeof d);
+                for (int l = 0; l < L; l++) {
+                    const uint8_t texel = packed_texels[uint32_t(q[l / 2] >> (l % 2 * 32))];
+                    if (to)
+                        base[uint32_t(d[l / 2] >> (l % 2 * 32))] = texel;
+                    else
+                        at[apart[l]] = texel;
+                }
+            }
+        };
+        // `next_offsets`: the column's texel offsets from the sums; `advance`: one add to
+        // every sum.
+        auto draw = [&](auto&& next_offsets, auto&& advance) __attribute__((always_inline)) {
+            for (uint8_t* at = row[0]; at != end; at += viewport_height) {
+                last = next_offsets();
+                store_column(last, at, nullptr);
+                advance();
+            }
+            // Then a lane whose row has ended stays on its last pixel and stores the same
+            // texel there again, so that no lane needs a test of its own.
+            vi k = vi{} + shortest;
+            vi to = vto + (shortest - 1) * viewport_height + (viewport_height & (k < lens));
+            vi ofs = last;
+            for (int32_t c = shortest; c < longest; c++) {
+                const vi live = k < lens;
+                ofs = (next_offsets() & live) | (ofs & ~live);
+                store_column(ofs, nullptr, &to);
+                advance();
                 k += 1;
                 to += viewport_height & (k < lens);
             }
-        }
-        for (; c < longest; c++) {
-            const vi live = k < lens;
-            vi now;
-            texels(now);
-            ofs = (now & live) | (ofs & ~live);
-            vi both[2] = {ofs, to};
-            __asm__("" : "+m"(both));
-            const auto* src = reinterpret_cast<const int32_t*>(&both[0]);
-            const auto* dst = reinterpret_cast<const uint32_t*>(&both[1]);
-            for (int l = 0; l < L; l++)
-                base[dst[l]] = texture[src[l]];
-            tx += mtx;
-            ty += mty;
-            k += 1;
-            to += viewport_height & (k < lens);
+        };
+        if constexpr (roundps && !clipped) {
+            // tx and ty of the four rows in one 8-lane vector: one add, one rounding and one
+            // conversion for both, each lane still its own sequential sum (every function
+            // that touches it is inlined into the AVX2 target, unoptimised builds included)
+            typedef float v8f __attribute__((vector_size(32)));
+            typedef int32_t v8i __attribute__((vector_size(32)));
+            v8f s = __builtin_shufflevector(tx, ty, 0, 1, 2, 3, 4, 5, 6, 7);
+            const v8f m = __builtin_shufflevector(mtx, mty, 0, 1, 2, 3, 4, 5, 6, 7);
+            draw(
+                [&]() __attribute__((always_inline)) {
+                    v8f up = s;
+                    __asm__("vroundps $10, %t1, %t0" : "=x"(up) : "x"(up));
+                    const v8i both = __builtin_convertvector(up, v8i);
+                    const vi lo = __builtin_shufflevector(both, both, 0, 1, 2, 3);
+                    vi hi;
+                    __asm__("vextracti128 $1, %t1, %x0" : "=x"(hi) : "x"(both));
+                    return packed_offsets((hi << 6) + lo);
+                },
+                [&]() __attribute__((always_inline)) { s += m; });
+        } else {
+            draw([&] { return packed_offsets(column_offsets()); },
+                 [&] {
+                     tx += mtx;
+                     ty += mty;
+                 });
         }
     }
 }
@@ -382,27 +396,27 @@ template <int L, bool clipped, bool last_texture = false, bool roundps = false>
 void fill_sse2(int32_t top, int32_t bottom, int16_t txn)
 {
     if (txn == texture_count)
-        fill<4, false, true>(top, bottom, txn);
+        fill<false, true>(top, bottom, txn);
     else
-        fill<4, false, false>(top, bottom, txn);
+        fill<false, false>(top, bottom, txn);
 }
 
-[[gnu::target("avx2")]] void fill_avx2(int32_t top, int32_t bottom, int16_t txn)
+[[gnu::target("avx2,bmi")]] void fill_avx2(int32_t top, int32_t bottom, int16_t txn)
 {
     if (txn == texture_count)
-        fill<4, false, true, true>(top, bottom, txn);
+        fill<false, true, true>(top, bottom, txn);
     else
-        fill<4, false, false, true>(top, bottom, txn);
+        fill<false, false, true>(top, bottom, txn);
 }
 
 void fill_clipped_sse2(int32_t top, int32_t bottom, int16_t txn)
 {
-    fill<4, true>(top, bottom, txn);
+    fill<true>(top, bottom, txn);
 }
 
-[[gnu::target("avx2")]] void fill_clipped_avx2(int32_t top, int32_t bottom, int16_t txn)
+[[gnu::target("avx2,bmi")]] void fill_clipped_avx2(int32_t top, int32_t bottom, int16_t txn)
 {
-    fill<4, true, false, true>(top, bottom, txn);
+    fill<true, false, true>(top, bottom, txn);
 }
 
 bool have_sse2()
@@ -426,7 +440,7 @@ bool have_avx2()
     if (a < 7)
         return false;
     __asm__("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "a"(7), "c"(0));
-    return b & (1u << 5);
+    return (b & (1u << 5)) && (b & (1u << 3));  // AVX2, and BMI1 for bextr
 }
 
 #else  // other processors draw with the plain form

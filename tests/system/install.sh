@@ -2,8 +2,8 @@
 # install.sh BUILD MAN -- cmake --install into a temporary staging folder (DESTDIR), then
 # the installed y3d-demo run from a folder without teste.y3d finds the scene and background
 # installed with it; the launcher is valid and names an installed icon and program; each
-# program has a manual page that man reads without a warning (MAN = 1 when help2man made
-# them).
+# program has a manual page that man reads without a warning, with each option of --help
+# apart from its text (MAN = 1 when help2man made them).
 set -eu
 build=$(realpath "$1") man_pages=$2
 
@@ -73,6 +73,20 @@ if [ "$man_pages" = 1 ]; then
         grep -q "^NAME" "$work/man.txt" && grep -Eq "^ *$p +- " "$work/man.txt" ||
             fail "$p.1 has no NAME line"
         grep -q -- "--help" "$work/man.txt" || fail "$p.1 does not hold the --help text"
+        # Each option of --help ("  --name ARG" and two spaces or a line end before its
+        # text) is a heading of its own in the page: an option with one space before its
+        # text runs into it, and the whole line fails to match.
+        col -bx <"$work/man.txt" >"$work/man.plain"
+        "$(dirname "$demo")/$p" --help | sed -n 's/^  \(--[^ ].*\)/\1/p' |
+            sed 's/  .*//' >"$work/options.txt"
+        [ -s "$work/options.txt" ] || fail "$p --help lists no option"
+        while IFS= read -r option; do
+            awk -v o="$option" 'substr($0, 1, 7 + length(o)) == "       " o &&
+                                (length($0) == 7 + length(o) ||
+                                 substr($0, 8 + length(o), 2) == "  ") { found = 1 }
+                                END { exit !found }' "$work/man.plain" ||
+                fail "$p.1 runs the option '$option' into its text"
+        done <"$work/options.txt"
     done
     man_note="three manual pages"
 else

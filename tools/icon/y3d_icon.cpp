@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/scene.h"
+#include "platform/host/screen_image.h"
 #include "raster/buffers.h"
 #include "render3d/faces.h"
 #include "render3d/transform.h"
@@ -64,11 +65,6 @@ box corners()
         b.bottom = std::max<int>(b.bottom, vertex[v].py);
     }
     return b;
-}
-
-uint8_t to8(uint8_t v)
-{
-    return uint8_t((v * 255 + 31) / 63);
 }
 
 }  // namespace
@@ -122,7 +118,7 @@ int main(int argc, char** argv)
                 continue;
             uint8_t* p = &rgba[(row * icon_size + col) * 4];
             for (int c = 0; c < 3; c++)
-                p[c] = to8(lvl.paleta[index][c]);
+                p[c] = dac_to_8bit(lvl.paleta[index][c]);
             p[3] = 255;
         }
 

@@ -30,15 +30,16 @@ namespace {
 
 constexpr int sheet_w = tex_count * tex_size, sheet_h = tex_size;
 
+// Each command's text is at most 78 columns: --help indents it by two.
 constexpr std::string_view main_help =
     "Usage: y3d-scene COMMAND [ARGUMENT]...\n"
-    "Makes, checks and takes apart the scene file teste.y3d and the background fundo.bmp\n"
-    "of y3d-demo.\n"
+    "Makes, checks and takes apart the scene file teste.y3d and the background\n"
+    "fundo.bmp of y3d-demo.\n"
     "\n"
     "Commands:\n"
     "  new DIR             write the default DIR/teste.y3d and DIR/fundo.bmp\n"
-    "  info [--json] FILE  show every field of a scene file, and warn of what would keep\n"
-    "                      the demonstration from showing it as intended\n"
+    "  info [--json] FILE  show every field of a scene file, and warn of what would\n"
+    "                      keep the demonstration from showing it as intended\n"
     "  export FILE DIR     the textures as PNGs, the palette, the object as text\n"
     "  build --textures SHEET.png [--object OBJECT.txt] [--palette P] -o FILE\n"
     "                      a scene file from a texture sheet and an object file\n"
@@ -48,76 +49,86 @@ constexpr std::string_view main_help =
     "  --help, --version   this text; the version\n"
     "'y3d-scene COMMAND --help' tells more of each command.\n"
     "\n"
-    "Exit status: 0 done; 1 a failure (for info: a warning that the demonstration would\n"
-    "not show the scene as intended); 2 a wrong command line.\n";
+    "Exit status: 0 done; 1 a failure (for info: a warning that the demonstration\n"
+    "would not show the scene as intended); 2 a wrong command line.\n";
 
 constexpr std::string_view new_help =
     "Usage: y3d-scene new DIR\n"
-    "Writes the default scene DIR/teste.y3d (a textured cube that stays inside the part of\n"
-    "the viewport that each frame restores) and its background DIR/fundo.bmp. DIR is made\n"
-    "when missing; both files appear whole or not at all.\n";
+    "Writes the default scene DIR/teste.y3d (a textured cube that stays inside the\n"
+    "part of the viewport that each frame restores) and its background\n"
+    "DIR/fundo.bmp. DIR is made when missing; both files appear whole or not at\n"
+    "all.\n";
 
 constexpr std::string_view info_help =
     "Usage: y3d-scene info [--json] FILE\n"
-    "Shows every field of the scene file FILE, then warns, naming the face or field, of:\n"
-    "vertex numbers outside 1..8, texture numbers outside 1..6, texel coordinates outside\n"
-    "0..63, a file shorter than 25,989 bytes, a wrong or byte-swapped mark, coordinates that\n"
-    "are not finite or beyond 1000, palette values above 63, and an object that reaches\n"
-    "outside the central block of the viewport at the start distance (it leaves trails).\n"
-    "Bytes past the end are noted; the demonstration ignores them.\n"
+    "Shows every field of the scene file FILE, then warns, naming the face or\n"
+    "field, of: vertex numbers outside 1..8, texture numbers outside 1..6, texel\n"
+    "coordinates outside 0..63, a file shorter than 25,989 bytes, a wrong or\n"
+    "byte-swapped mark, coordinates that are not finite or beyond 1000, palette\n"
+    "values above 63, and an object that reaches outside the central block of the\n"
+    "viewport at the start distance (it leaves trails). Bytes past the end are\n"
+    "noted; the demonstration ignores them.\n"
     "\n"
     "  --json   the same as one JSON object, for scripts\n"
     "\n"
-    "Exit status: 0 when the demonstration shows the scene as intended, 1 when a warning\n"
-    "says that it would not, or the file cannot be read.\n";
+    "Exit status: 0 when the demonstration shows the scene as intended, 1 when a\n"
+    "warning says that it would not, or the file cannot be read.\n";
 
 constexpr std::string_view export_help =
     "Usage: y3d-scene export FILE DIR\n"
     "Writes into DIR (made when missing):\n"
-    "  textures.png          the six textures in a row, 384 x 64, indexed with the level\n"
-    "                        palette\n"
+    "  textures.png          the six textures in a row, 384 x 64, indexed with the\n"
+    "                        level palette\n"
     "  texture1.png ... texture6.png\n"
     "                        each texture alone, 64 x 64\n"
-    "  palette.gpl           the level palette as a GIMP palette (8 bits a component)\n"
-    "  palette.raw           the level palette as 768 bytes, red, green, blue, 0..63\n"
-    "  object.txt            the level's name, the 8 vertices and the 12 faces as text\n"
+    "  palette.gpl           the level palette as a GIMP palette (8 bits a\n"
+    "                        component)\n"
+    "  palette.raw           the level palette as 768 bytes, red, green, blue,\n"
+    "                        0..63\n"
+    "  object.txt            the level's name, the 8 vertices and the 12 faces as\n"
+    "                        text\n"
     "'y3d-scene build' reads them back into the same scene file.\n";
 
 constexpr std::string_view build_help =
     "Usage: y3d-scene build --textures SHEET.png [--object OBJECT.txt] [--palette P] -o FILE\n"
     "Writes the scene file FILE.\n"
     "\n"
-    "  --textures SHEET.png  the six 64 x 64 textures in a row, 384 x 64 pixels. An indexed\n"
-    "                        PNG keeps its indices, and its palette becomes the level\n"
-    "                        palette (8 bits a component brought to 6); a true-colour PNG\n"
-    "                        is brought to 256 colours by libimagequant, or dithered onto\n"
-    "                        the palette of --palette\n"
-    "  --object OBJECT.txt   8 vertices and 12 faces, one a line (the form that export\n"
-    "                        writes); the default cube without it\n"
-    "  --palette P           the level palette from a GIMP palette (.gpl), a 768-byte\n"
-    "                        file of 6-bit values, or a PNG: an indexed PNG gives its\n"
-    "                        palette; a true-colour one (the picture for the background)\n"
-    "                        gives 256 colours chosen for it and the sheet together\n"
+    "  --textures SHEET.png  the six 64 x 64 textures in a row, 384 x 64 pixels. An\n"
+    "                        indexed PNG keeps its indices, and its palette becomes\n"
+    "                        the level palette (8 bits a component brought to 6); a\n"
+    "                        true-colour PNG is brought to 256 colours by\n"
+    "                        libimagequant, or dithered onto the palette of\n"
+    "                        --palette\n"
+    "  --object OBJECT.txt   8 vertices and 12 faces, one a line (the form that\n"
+    "                        export writes); the default cube without it\n"
+    "  --palette P           the level palette from a GIMP palette (.gpl), a\n"
+    "                        768-byte file of 6-bit values, or a PNG: an indexed\n"
+    "                        PNG gives its palette; a true-colour one (the picture\n"
+    "                        for the background) gives 256 colours chosen for it\n"
+    "                        and the sheet together\n"
     "  -o FILE               the scene file to write\n"
     "\n"
-    "An object file, '#' to the end of a line a comment:\n"
-    "  name y3d cube\n"
-    "  vertex 1  -30 -30 -30          (vertex N X Y Z, N = 1..8)\n"
-    "  face 1  1 2 4  0 0 63 0 63 63  1\n"
-    "                                 (face N, corners P1 P2 P3 by vertex number, texels\n"
-    "                                 TX1 TY1 TX2 TY2 TX3 TY3 in 0..63, texture 1..6)\n"
+    "An object file: one line each, '#' to the end of a line a comment.\n"
+    "  name TEXT             the level's name, as: name y3d cube\n"
+    "  vertex N X Y Z        vertex N of 1..8, as: vertex 1  -30 -30 -30\n"
+    "  face N P1 P2 P3 TX1 TY1 TX2 TY2 TX3 TY3 T\n"
+    "                        face N: corners P1 P2 P3 by vertex number, texels\n"
+    "                        in 0..63, texture T of 1..6, as:\n"
+    "                        face 1  1 2 4  0 0 63 0 63 63  1\n"
     "Corners run clockwise on the screen when the face turns its front to the eye.\n";
 
 constexpr std::string_view bmp_help =
     "Usage: y3d-scene bmp IMAGE.png --scene FILE [--fit] -o fundo.bmp\n"
-    "Makes the 320 x 200 background of the demonstration from a picture of any size. The\n"
-    "screen shows its pixels at 4:3, so the picture is scaled to that shape and cropped to\n"
-    "fill it; the colours are dithered onto the palette of the scene file FILE, so that the\n"
-    "object looks the same once the background's palette has replaced the level's.\n"
+    "Makes the 320 x 200 background of the demonstration from a picture of any\n"
+    "size. The screen shows its pixels at 4:3, so the picture is scaled to that\n"
+    "shape and cropped to fill it; the colours are dithered onto the palette of the\n"
+    "scene file FILE, so that the object looks the same once the background's\n"
+    "palette has replaced the level's.\n"
     "\n"
     "  --scene FILE   the scene whose palette to use\n"
     "  --fit          show the whole picture between black bars instead of cropping\n"
-    "  -o fundo.bmp   the background to write: an uncompressed 8-bit BMP, bottom row first\n";
+    "  -o fundo.bmp   the background to write: an uncompressed 8-bit BMP, bottom\n"
+    "                 row first\n";
 
 // A wrong command line: exit status 2.
 struct usage_error : std::runtime_error {

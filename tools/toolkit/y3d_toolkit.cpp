@@ -25,10 +25,10 @@
 namespace {
 
 constexpr const char* commands_help =
-    "Script: one command a line; # starts a comment (print takes the rest of its line as\n"
-    "it is). Numbers are decimal, or hexadecimal written 0x...; segments are always\n"
-    "hexadecimal (A000, 5000). A bad line stops the script: exit status 2; so does a\n"
-    "file that bmp cannot show, with exit status 1.\n"
+    "Script: one command a line; # starts a comment (print takes the rest of its line\n"
+    "as it is). Numbers are decimal, or hexadecimal written 0x...; segments are\n"
+    "always hexadecimal (A000, 5000). A bad line stops the script: exit status 2; so\n"
+    "does a file that bmp cannot show, with exit status 1.\n"
     "  mode N                    set video mode N (19 = 320x200; 0x66..0x69 = Video7)\n"
     "  pal I R G B               palette entry I := R G B (0..63), then load all 256\n"
     "                            (the palette starts as the adapter's default)\n"
@@ -42,9 +42,11 @@ constexpr const char* commands_help =
     "  gotoxy X Y                text cursor to column X, row Y (from 1)\n"
     "  print TEXT                print TEXT and a line end\n"
     "  memcopy SRC DST           32,000 bytes from segment SRC to segment DST\n"
-    "  bmp FILE                  a 320x200 BMP of 256 colours, in mode 13h with its palette\n"
+    "  bmp FILE                  a 320x200 BMP of 256 colours, in mode 13h with its\n"
+    "                            palette\n"
     "  shot FILE                 the screen as a PNG now\n"
-    "  wait                      wait for a key (the screen is shown and recorded here)\n";
+    "  wait                      wait for a key (the screen is shown and recorded\n"
+    "                            here)\n";
 
 std::vector<std::string> script;
 
