@@ -359,6 +359,10 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
                 to += viewport_height & (k < lens);
             }
         };
+        // clang compiles a lambda without the target of the function around it, so no
+        // 256-bit operand may appear in one: built with clang (the fuzz build), the AVX2
+        // form keeps its sums in four lanes.
+#if !defined(__clang__)
         if constexpr (roundps && !clipped) {
             // tx and ty of the four rows in one 8-lane vector: one add, one rounding and one
             // conversion for both, each lane still its own sequential sum (every function
@@ -378,7 +382,9 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
                     return packed_offsets((hi << 6) + lo);
                 },
                 [&]() __attribute__((always_inline)) { s += m; });
-        } else {
+        } else
+#endif
+        {
             draw([&] { return packed_offsets(column_offsets()); },
                  [&] {
                      tx += mtx;
