@@ -7,9 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "display/dgroup.h"
 #include "platform/dos.h"
 #include "raster/buffers.h"
+#include "../bench/bench_set.h"
 #include "raster/tpoly.h"
 #include "raster/tpoly_sums.h"
 #include "render3d/faces.h"
@@ -26,24 +25,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct tri {
-    int16_t a[13];  // Tpoly's arguments in order
-};
+using tri = bench_triangle;  // Tpoly's arguments in order
 
 std::vector<tri> bench_set()
 {
-    std::ifstream in(std::string(Y3D_SOURCE_DIR) + "/bench/triangles.txt");
     std::vector<tri> out;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream s(line);
-        tri t{};
-        for (auto& v : t.a)
-            s >> v;
-        out.push_back(t);
-    }
+    for (const bench_entry& e : bench_load(Y3D_SOURCE_DIR "/bench/triangles.txt"))
+        out.push_back(e.t);
     return out;
 }
 

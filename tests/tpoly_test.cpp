@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <sstream>
 
+#include "../bench/bench_set.h"
 #include "pipeline_grid.h"
 #include "pipeline_model.h"
 #include "raster/buffers.h"
@@ -64,18 +64,11 @@ protected:
 // The bench file's triangles: real frames of the cube and random shapes.
 std::vector<tri> bench_triangles()
 {
-    std::ifstream in(std::string(Y3D_SOURCE_DIR) + "/bench/triangles.txt");
     std::vector<tri> out;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream s(line);
+    for (const bench_entry& e : bench_load(Y3D_SOURCE_DIR "/bench/triangles.txt")) {
         tri t;
-        for (auto& c : t.c)
-            for (auto& v : c)
-                s >> v;
-        s >> t.txn;
+        std::memcpy(t.c, e.t.a, sizeof t.c);
+        t.txn = e.t.a[12];
         out.push_back(t);
     }
     return out;
