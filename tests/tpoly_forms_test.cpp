@@ -71,21 +71,35 @@ public:
     }
     void TearDown() override { tpoly_use_form(start_form); }
     const tpoly_form start_form = tpoly_current_form();
+    // Both draw from the same start; the edge tables too, which each form must leave as the
+    // plain one does (rows it does not write included).
     void draw_both(const tri& t)
     {
         const int16_t* a = t.a;
+        std::memset(Tedge1, 0x55, sizeof Tedge1);
+        std::memset(Tedge2, 0x55, sizeof Tedge2);
         std::memcpy(Virtual, plain.data(), sizeof Virtual);
         Tpoly_form(tpoly_form::plain, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9],
                    a[10], a[11], a[12]);
         std::memcpy(plain.data(), Virtual, sizeof Virtual);
+        std::memcpy(plain_edges, Tedge1, sizeof Tedge1);
+        std::memcpy(plain_edges + tedge_rows, Tedge2, sizeof Tedge2);
+        std::memset(Tedge1, 0x55, sizeof Tedge1);
+        std::memset(Tedge2, 0x55, sizeof Tedge2);
         std::memcpy(Virtual, fast.data(), sizeof Virtual);
         Tpoly_form(GetParam(), a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10],
                    a[11], a[12]);
         std::memcpy(fast.data(), Virtual, sizeof Virtual);
+        same_edges = std::memcmp(plain_edges, Tedge1, sizeof Tedge1) == 0 &&
+                     std::memcmp(plain_edges + tedge_rows, Tedge2, sizeof Tedge2) == 0;
     }
-    // the first differing pixel, or "" when both are the same
+    Tedge plain_edges[2 * tedge_rows];
+    bool same_edges = true;
+    // the edge tables apart, or the first differing pixel, or "" when both are the same
     std::string difference() const
     {
+        if (!same_edges)
+            return "the edge tables differ";
         if (plain == fast)
             return "";
         for (size_t i = 0; i < plain.size(); i++)

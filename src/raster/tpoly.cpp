@@ -37,68 +37,93 @@ int32_t texel_index(int32_t offset)
     return offset < 0 ? offset + textable_size : offset;
 }
 
-// Tscan for an edge inside the viewport: the same sums and ceilings, no row or 16-bit guard,
-// the three sums side by side in one vector (each lane its own single-precision add).
-// `roundps`: compiled for AVX, whose vroundps takes the ceilings.
+// Tscan's three walks for a triangle inside the viewport: the same sums and ceilings, no row
+// or 16-bit guard. The long edge and the short edge beside it walk side by side, each in one
+// vector (x, u, v, 0: every lane its own single-precision add), so that their two chains of
+// adds overlap; at the middle corner's row the lower short edge takes over, as its own walk
+// overwrites that row. Each row lands in Tedge1 and Tedge2 and, both tables side by side, in
+// `lanes`. `roundps`: compiled for AVX, whose vroundps takes the ceilings.
 template <bool roundps>
-[[gnu::always_inline]] inline void scan_rows(const Tpoint& i, const Tpoint& f, Tedge* table,
-                                             int32_t (*lanes)[4])
+[[gnu::always_inline]] inline void scan_rows(const Tpoint& top, const Tpoint& mdl,
+                                             const Tpoint& bot, int32_t (*lanes)[2][4])
 {
     typedef float v4f __attribute__((vector_size(16)));
     typedef int32_t v4i __attribute__((vector_size(16)));
     [[maybe_unused]] typedef int16_t v8s __attribute__((vector_size(16)));
-    const int32_t first = i.y, last = f.y;
-    if (last == first)
-        return;
-    const v4i start = {i.x, i.tx, i.ty, 0};
-    const v4i end = {f.x, f.tx, f.ty, 0};
-    // one true division in each lane, as the three of Tscan
-    const v4f m = __builtin_convertvector(end - start, v4f) / float(last - first);
-    v4f sum = __builtin_convertvector(start, v4f);
-    auto ceilings = [&] {
+    if (bot.y == top.y)
+        return;  // every edge horizontal: no row is written
+    auto corner = [](const Tpoint& p) { return __builtin_convertvector((v4i{p.x, p.tx, p.ty, 0}), v4f); };
+    auto rows = [](int32_t n) { return v4f{} + float(std::max(n, 1)); };
+    const v4f t = corner(top), m = corner(mdl), b = corner(bot);
+    // one true division in each lane, as in Tscan (the corners' differences are exact in
+    // single precision); a short edge of no rows divides by 1, its steps unused
+    const v4f long_step = (b - t) / rows(bot.y - top.y);
+    v4f short_step = (m - t) / rows(mdl.y - top.y);
+    v4f long_sum = t, short_sum = t;
+    auto ceiling = [](v4f s) {
 #if defined(__x86_64__) || defined(__i386__)
         if constexpr (roundps) {
-            v4f up = sum;
-            __asm__("vroundps $10, %1, %0" : "=x"(up) : "x"(up));
-            return __builtin_convertvector(up, v4i);
+            __asm__("vroundps $10, %1, %0" : "=x"(s) : "x"(s));
+            return __builtin_convertvector(s, v4i);
         }
 #endif
-        const v4i t = __builtin_convertvector(sum, v4i);
-        return t - (__builtin_convertvector(t, v4f) < sum);  // ceil, exactly
+        const v4i c = __builtin_convertvector(s, v4i);
+        return c - (__builtin_convertvector(c, v4f) < s);  // ceil, exactly
     };
-    // every row but the last: (x, u, v, 0) as 16-bit values in one 8-byte store, whose last
+    // (x, u, v) of one table's row as 16-bit values; `whole`: in one 8-byte store, whose last
     // two bytes the next row overwrites
-    for (int32_t y = first; y < last; y++) {
-        const v4i c = ceilings();
+    auto entry = [](Tedge& e, v4i c, bool whole) {
 #ifdef __SSE2__
-        const v8s packed = __builtin_ia32_packssdw128(c, c);  // every value fits 16 bits
-        __builtin_memcpy(&table[y], &packed, 8);
-#else
-        table[y] = {int16_t(c[0]), int16_t(c[1]), int16_t(c[2])};
+        if (whole) {
+            const v8s packed = __builtin_ia32_packssdw128(c, c);  // every value fits 16 bits
+            __builtin_memcpy(&e, &packed, 8);
+            return;
+        }
 #endif
-        __builtin_memcpy(lanes[y], &c, sizeof c);
-        sum += m;
+        e = {int16_t(c[0]), int16_t(c[1]), int16_t(c[2])};
+    };
+    auto row = [&](int32_t y, bool whole) {
+        const v4i l = ceiling(long_sum), s = ceiling(short_sum);
+        entry(Tedge1[y], l, whole);
+        entry(Tedge2[y], s, whole);
+        __builtin_memcpy(lanes[y][0], &l, sizeof l);
+        __builtin_memcpy(lanes[y][1], &s, sizeof s);
+    };
+    int32_t y = top.y;
+    for (; y < mdl.y; y++) {
+        row(y, true);
+        long_sum += long_step;
+        short_sum += short_step;
     }
-    const v4i c = ceilings();
-    table[last] = {int16_t(c[0]), int16_t(c[1]), int16_t(c[2])};
-    __builtin_memcpy(lanes[last], &c, sizeof c);
+    if (bot.y > mdl.y) {
+        // the lower short edge from the middle corner, the long edge going on
+        short_sum = m;
+        short_step = (b - m) / rows(bot.y - mdl.y);
+        for (; y < bot.y; y++) {
+            row(y, true);
+            long_sum += long_step;
+            short_sum += short_step;
+        }
+    }
+    row(bot.y, false);
 }
 
-void scan_inside(const Tpoint& i, const Tpoint& f, Tedge* table, int32_t (*lanes)[4])
+void scan_inside(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot, int32_t (*lanes)[2][4])
 {
-    scan_rows<false>(i, f, table, lanes);
+    scan_rows<false>(top, mdl, bot, lanes);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-[[gnu::target("avx2")]] void scan_inside_avx2(const Tpoint& i, const Tpoint& f, Tedge* table,
-                                              int32_t (*lanes)[4])
+[[gnu::target("avx2")]] void scan_inside_avx2(const Tpoint& top, const Tpoint& mdl,
+                                              const Tpoint& bot, int32_t (*lanes)[2][4])
 {
-    scan_rows<true>(i, f, table, lanes);
+    scan_rows<true>(top, mdl, bot, lanes);
 }
 #else
-void scan_inside_avx2(const Tpoint& i, const Tpoint& f, Tedge* table, int32_t (*lanes)[4])
+void scan_inside_avx2(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot,
+                      int32_t (*lanes)[2][4])
 {
-    scan_rows<false>(i, f, table, lanes);
+    scan_rows<false>(top, mdl, bot, lanes);
 }
 #endif
 
@@ -278,14 +303,10 @@ void Tpoly_form(tpoly_form form, int16_t x1, int16_t y1, int16_t tx1, int16_t ty
         return;
     }
     if (form == tpoly_form::avx2) {
-        scan_inside_avx2(top, bot, Tedge1, tpoly_lanes::edge_rows[0]);
-        scan_inside_avx2(top, mdl, Tedge2, tpoly_lanes::edge_rows[1]);
-        scan_inside_avx2(mdl, bot, Tedge2, tpoly_lanes::edge_rows[1]);
+        scan_inside_avx2(top, mdl, bot, tpoly_lanes::edge_rows);
         tpoly_lanes::fill_avx2(top.y, bot.y, txn);
     } else {
-        scan_inside(top, bot, Tedge1, tpoly_lanes::edge_rows[0]);
-        scan_inside(top, mdl, Tedge2, tpoly_lanes::edge_rows[1]);
-        scan_inside(mdl, bot, Tedge2, tpoly_lanes::edge_rows[1]);
+        scan_inside(top, mdl, bot, tpoly_lanes::edge_rows);
         tpoly_lanes::fill_sse2(top.y, bot.y, txn);
     }
 }

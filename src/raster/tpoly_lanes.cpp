@@ -21,7 +21,7 @@
 
 namespace tpoly_lanes {
 
-int32_t edge_rows[2][200][4];
+int32_t edge_rows[200][2][4];
 
 #if defined(__x86_64__) || defined(__i386__)
 
@@ -56,12 +56,12 @@ typedef int32_t vi __attribute__((vector_size(4 * L)));
 {
     typedef int32_t v4i __attribute__((vector_size(16)));
     // four rows of one table, (x, u, v, 0) each, turned into x, u and v of the four rows
-    auto columns = [](const int32_t (*r)[4], v4i& x, v4i& u, v4i& v) {
+    auto columns = [](const int32_t (*r)[2][4], int t, v4i& x, v4i& u, v4i& v) {
         v4i a, b, c, d;
-        __builtin_memcpy(&a, r[0], 16);
-        __builtin_memcpy(&b, r[1], 16);
-        __builtin_memcpy(&c, r[2], 16);
-        __builtin_memcpy(&d, r[3], 16);
+        __builtin_memcpy(&a, r[0][t], 16);
+        __builtin_memcpy(&b, r[1][t], 16);
+        __builtin_memcpy(&c, r[2][t], 16);
+        __builtin_memcpy(&d, r[3][t], 16);
         const v4i ab = __builtin_shufflevector(a, b, 0, 4, 1, 5);  // x0 x1 u0 u1
         const v4i cd = __builtin_shufflevector(c, d, 0, 4, 1, 5);
         const v4i ab2 = __builtin_shufflevector(a, b, 2, 6, 3, 7);  // v0 v1 . .
@@ -72,7 +72,7 @@ typedef int32_t vi __attribute__((vector_size(4 * L)));
     };
     vi x[2], u[2], v[2];
     for (int t = 0; t < 2; t++)
-        columns(&edge_rows[t][y0], x[t], u[t], v[t]);
+        columns(&edge_rows[y0], t, x[t], u[t], v[t]);
     // equal columns take Tedge2 as the left end, as the plain form does
     const vi first = x[0] < x[1];
     const vi lx = first ? x[0] : x[1], rx = first ? x[1] : x[0];
@@ -156,7 +156,7 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
 
     // a top corner alone on its row starts with a row of zero width: passed over here, it
     // leaves the groups below it whole
-    if (!clipped && top < bottom && edge_rows[0][top][0] == edge_rows[1][top][0])
+    if (!clipped && top < bottom && edge_rows[top][0][0] == edge_rows[top][1][0])
         top++;
 
     for (int32_t first = top; first < bottom; first += L) {

@@ -5,9 +5,9 @@
 
 namespace tpoly_lanes {
 
-// Tedge1 and Tedge2 again, one row in 16 bytes (x, u, v, 0) as the lanes load them; written
-// beside the tables by the edge walk of the lane forms' own case.
-extern int32_t edge_rows[2][200][4];
+// Tedge1 and Tedge2 again, a row of each side by side, (x, u, v, 0) in 16 bytes as the lanes
+// load them; written beside the tables by the edge walk of the lane forms' own case.
+extern int32_t edge_rows[200][2][4];
 
 // Rows top .. bottom − 1 from Tedge1 and Tedge2, as the plain filling draws them, for a
 // triangle whose corners all lie in the viewport and its texture (txn 1..6). Four rows at a
