@@ -56,12 +56,12 @@ typedef int32_t vi __attribute__((vector_size(4 * L)));
 {
     typedef int32_t v4i __attribute__((vector_size(16)));
     // four rows of one table, (x, u, v, 0) each, turned into x, u and v of the four rows
-    auto columns = [](const int32_t (*r)[2][4], int t, v4i& x, v4i& u, v4i& v) {
+    auto columns = [](const int32_t (*const* r)[2][4], int t, v4i& x, v4i& u, v4i& v) {
         v4i a, b, c, d;
-        __builtin_memcpy(&a, r[0][t], 16);
-        __builtin_memcpy(&b, r[1][t], 16);
-        __builtin_memcpy(&c, r[2][t], 16);
-        __builtin_memcpy(&d, r[3][t], 16);
+        __builtin_memcpy(&a, (*r[0])[t], 16);
+        __builtin_memcpy(&b, (*r[1])[t], 16);
+        __builtin_memcpy(&c, (*r[2])[t], 16);
+        __builtin_memcpy(&d, (*r[3])[t], 16);
         const v4i ab = __builtin_shufflevector(a, b, 0, 4, 1, 5);  // x0 x1 u0 u1
         const v4i cd = __builtin_shufflevector(c, d, 0, 4, 1, 5);
         const v4i ab2 = __builtin_shufflevector(a, b, 2, 6, 3, 7);  // v0 v1 . .
@@ -70,9 +70,13 @@ typedef int32_t vi __attribute__((vector_size(4 * L)));
         u = __builtin_shufflevector(ab, cd, 2, 3, 6, 7);
         v = __builtin_shufflevector(ab2, cd2, 0, 1, 4, 5);
     };
+    // a lane past the last row repeats the last row: it stores the same bytes again
+    const int32_t last = bottom - 1;
+    const int32_t (*r[4])[2][4] = {&edge_rows[y0], &edge_rows[std::min(y0 + 1, last)],
+                                   &edge_rows[std::min(y0 + 2, last)], &edge_rows[std::min(y0 + 3, last)]};
     vi x[2], u[2], v[2];
     for (int t = 0; t < 2; t++)
-        columns(&edge_rows[y0], t, x[t], u[t], v[t]);
+        columns(r, t, x[t], u[t], v[t]);
     // equal columns take Tedge2 as the left end, as the plain form does
     const vi first = x[0] < x[1];
     const vi lx = first ? x[0] : x[1], rx = first ? x[1] : x[0];
@@ -81,9 +85,11 @@ typedef int32_t vi __attribute__((vector_size(4 * L)));
     vi lane_numbers;  // 0, 1, … L − 1: each lane's row within its group
     for (int l = 0; l < L; l++)
         lane_numbers[l] = l;
-    const vi y = vi{} + y0 + lane_numbers;
+    vi y = vi{} + y0 + lane_numbers;
+    const vi past = y > last;
+    y = (y & ~past) | (last & past);
     const vi dx = rx - lx;
-    const vi dead = (dx == 0) | (y >= bottom);
+    const vi dead = dx == 0;
     uint64_t w[L / 2];
     __builtin_memcpy(w, &dead, sizeof w);
     uint64_t any = 0;
@@ -160,9 +166,10 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
         top++;
 
     for (int32_t first = top; first < bottom; first += L) {
-        // The last group moves up to end on the last row; rows drawn twice get the same
-        // bytes twice.
-        const int32_t y0 = std::max(top, std::min(first, bottom - L));
+        // Clipped, the last group moves up to end on the last row (rows drawn twice get the
+        // same bytes twice); otherwise its lanes past the last row repeat that row, whose
+        // stores cost nothing more.
+        const int32_t y0 = clipped ? std::max(top, std::min(first, bottom - L)) : first;
         vf tx, ty, mtx, mty;
         vi vto, lens;
         alignas(32) int32_t at[L], len[L];
