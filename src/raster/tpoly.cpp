@@ -106,6 +106,10 @@ template <bool roundps>
         }
     }
     row(bot.y, false);
+    // three rows more for the lanes of a last group that has fewer than four, each the last
+    // row drawn again (the bottom row itself is not drawn)
+    for (int32_t k = 0; k < 3; k++)
+        __builtin_memcpy(lanes[bot.y + k], lanes[bot.y - 1], sizeof lanes[0]);
 }
 
 void scan_inside(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot, int32_t (*lanes)[2][4])

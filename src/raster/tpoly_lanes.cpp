@@ -56,12 +56,12 @@ typedef int32_t vi __attribute__((vector_size(4 * L)));
 {
     typedef int32_t v4i __attribute__((vector_size(16)));
     // four rows of one table, (x, u, v, 0) each, turned into x, u and v of the four rows
-    auto columns = [](const int32_t (*const* r)[2][4], int t, v4i& x, v4i& u, v4i& v) {
+    auto columns = [](const int32_t (*r)[2][4], int t, v4i& x, v4i& u, v4i& v) {
         v4i a, b, c, d;
-        __builtin_memcpy(&a, (*r[0])[t], 16);
-        __builtin_memcpy(&b, (*r[1])[t], 16);
-        __builtin_memcpy(&c, (*r[2])[t], 16);
-        __builtin_memcpy(&d, (*r[3])[t], 16);
+        __builtin_memcpy(&a, r[0][t], 16);
+        __builtin_memcpy(&b, r[1][t], 16);
+        __builtin_memcpy(&c, r[2][t], 16);
+        __builtin_memcpy(&d, r[3][t], 16);
         const v4i ab = __builtin_shufflevector(a, b, 0, 4, 1, 5);  // x0 x1 u0 u1
         const v4i cd = __builtin_shufflevector(c, d, 0, 4, 1, 5);
         const v4i ab2 = __builtin_shufflevector(a, b, 2, 6, 3, 7);  // v0 v1 . .
@@ -70,13 +70,12 @@ typedef int32_t vi __attribute__((vector_size(4 * L)));
         u = __builtin_shufflevector(ab, cd, 2, 3, 6, 7);
         v = __builtin_shufflevector(ab2, cd2, 0, 1, 4, 5);
     };
-    // a lane past the last row repeats the last row: it stores the same bytes again
+    // a lane past the last row repeats the last row (the edge walk wrote it there again): it
+    // stores the same bytes again
     const int32_t last = bottom - 1;
-    const int32_t (*r[4])[2][4] = {&edge_rows[y0], &edge_rows[std::min(y0 + 1, last)],
-                                   &edge_rows[std::min(y0 + 2, last)], &edge_rows[std::min(y0 + 3, last)]};
     vi x[2], u[2], v[2];
     for (int t = 0; t < 2; t++)
-        columns(r, t, x[t], u[t], v[t]);
+        columns(&edge_rows[y0], t, x[t], u[t], v[t]);
     // equal columns take Tedge2 as the left end, as the plain form does
     const vi first = x[0] < x[1];
     const vi lx = first ? x[0] : x[1], rx = first ? x[1] : x[0];
