@@ -132,6 +132,38 @@ TEST_P(Forms, SameAsPlainOnEveryBenchTriangle)
         }
 }
 
+TEST_P(Forms, SameAsPlainOnCornersInALine)
+{
+    // Three corners on one line: no row has a side of its own, and the rounding of the two
+    // walks alone decides, row by row, which end is the left one; some rows keep a pixel.
+    const tri cases[] = {
+        {{148, 88, 24, 53, 120, 64, 31, 6, 113, 58, 42, 14, 5}},
+        {{29, 15, 34, 60, 53, 33, 1, 45, 101, 69, 45, 35, 2}},
+        {{19, 11, 37, 7, 31, 41, 61, 42, 53, 96, 16, 63, 6}},
+        {{3, 85, 9, 43, 57, 55, 53, 33, 138, 10, 39, 57, 4}},
+        {{148, 35, 6, 30, 110, 57, 39, 49, 72, 79, 1, 37, 4}},
+        {{77, 44, 61, 51, 129, 38, 19, 9, 155, 35, 0, 15, 5}},
+        {{1, 79, 34, 5, 31, 34, 17, 31, 43, 16, 50, 0, 4}},
+        {{43, 63, 29, 56, 25, 36, 28, 56, 23, 33, 40, 39, 6}},
+    };
+    const int orders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+    for (const tri& c : cases) {
+        const int16_t* a = c.a;
+        ASSERT_EQ((a[4] - a[0]) * (a[9] - a[1]), (a[8] - a[0]) * (a[5] - a[1])) << describe(c);
+        for (auto& o : orders) {
+            tri t = c;
+            for (int k = 0; k < 3; k++)
+                for (int i = 0; i < 4; i++)
+                    t.a[k * 4 + i] = c.a[o[k] * 4 + i];
+            plain.assign(sizeof Virtual, 0);
+            fast.assign(sizeof Virtual, 0);
+            draw_both(t);
+            EXPECT_NE(plain, std::vector<uint8_t>(sizeof Virtual, 0)) << describe(t);
+            ASSERT_EQ(difference(), "") << describe(t);
+        }
+    }
+}
+
 TEST_P(Forms, SameAsPlainOnRandomTrianglesInAndOutOfRange)
 {
     std::mt19937 rng(11);

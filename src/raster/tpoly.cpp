@@ -306,12 +306,16 @@ void Tpoly_form(tpoly_form form, int16_t x1, int16_t y1, int16_t tx1, int16_t ty
             fill_plain(top, bot, txn);
         return;
     }
+    // the long edge (Tedge1) is the left side where the middle corner lies right of it
+    const int32_t right_of_long = (int32_t(mdl.x) - top.x) * (bot.y - top.y) -
+                                  (int32_t(bot.x) - top.x) * (mdl.y - top.y);
+    const int32_t left = right_of_long > 0 ? 0 : 1;
     if (form == tpoly_form::avx2) {
         scan_inside_avx2(top, mdl, bot, tpoly_lanes::edge_rows);
-        tpoly_lanes::fill_avx2(top.y, bot.y, txn);
+        tpoly_lanes::fill_avx2(top.y, bot.y, txn, left);
     } else {
         scan_inside(top, mdl, bot, tpoly_lanes::edge_rows);
-        tpoly_lanes::fill_sse2(top.y, bot.y, txn);
+        tpoly_lanes::fill_sse2(top.y, bot.y, txn, left);
     }
 }
 

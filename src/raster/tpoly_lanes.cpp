@@ -49,19 +49,17 @@ typedef int32_t vi __attribute__((vector_size(4 * L)));
         __builtin_convertvector(up_, vi);                   \
     })
 
-// The set-up of four rows from y0 in vectors, for the lane forms' own case: true when every
-// lane has a row with pixels (the common case); otherwise the caller sets them up one by one.
-[[gnu::always_inline]] inline bool rows_in_vectors(int32_t y0, int32_t bottom, vf (&sums)[4],
-                                                   vi& at, vi& lens)
+// The set-up of four rows from y0 in vectors, for the lane forms' own case, with the rows'
+// left ends in table `left` (0: Tedge1's, 1: Tedge2's): true when every lane has a row with
+// pixels from that side (the common case); otherwise the caller sets them up one by one,
+// choosing each row's left end as the plain form does. Where the two choices differ, the
+// row would have no pixels from `left`: so every row set up here is the plain form's.
+[[gnu::always_inline]] inline bool rows_in_vectors(int32_t y0, int32_t bottom, int32_t left,
+                                                   vf (&sums)[4], vi& at, vi& lens)
 {
     typedef int32_t v4i __attribute__((vector_size(16)));
-    // four rows of one table, (x, u, v, 0) each, turned into x, u and v of the four rows
-    auto columns = [](const int32_t (*r)[2][4], int t, v4i& x, v4i& u, v4i& v) {
-        v4i a, b, c, d;
-        __builtin_memcpy(&a, r[0][t], 16);
-        __builtin_memcpy(&b, r[1][t], 16);
-        __builtin_memcpy(&c, r[2][t], 16);
-        __builtin_memcpy(&d, r[3][t], 16);
+    // four rows, (x, u, v, 0) each, turned into x, u and v of the four rows
+    auto columns = [](v4i a, v4i b, v4i c, v4i d, v4i& x, v4i& u, v4i& v) {
         const v4i ab = __builtin_shufflevector(a, b, 0, 4, 1, 5);  // x0 x1 u0 u1
         const v4i cd = __builtin_shufflevector(c, d, 0, 4, 1, 5);
         const v4i ab2 = __builtin_shufflevector(a, b, 2, 6, 3, 7);  // v0 v1 . .
@@ -70,37 +68,38 @@ typedef int32_t vi __attribute__((vector_size(4 * L)));
         u = __builtin_shufflevector(ab, cd, 2, 3, 6, 7);
         v = __builtin_shufflevector(ab2, cd2, 0, 1, 4, 5);
     };
-    // a lane past the last row repeats the last row (the edge walk wrote it there again): it
-    // stores the same bytes again
-    const int32_t last = bottom - 1;
-    vi x[2], u[2], v[2];
-    for (int t = 0; t < 2; t++)
-        columns(&edge_rows[y0], t, x[t], u[t], v[t]);
-    // equal columns take Tedge2 as the left end, as the plain form does
-    const vi first = x[0] < x[1];
-    const vi lx = first ? x[0] : x[1], rx = first ? x[1] : x[0];
-    const vi lu = first ? u[0] : u[1], ru = first ? u[1] : u[0];
-    const vi lv = first ? v[0] : v[1], rv = first ? v[1] : v[0];
-    vi lane_numbers;  // 0, 1, … L − 1: each lane's row within its group
-    for (int l = 0; l < L; l++)
-        lane_numbers[l] = l;
-    vi y = vi{} + y0 + lane_numbers;
-    const vi past = y > last;
-    y = (y & ~past) | (last & past);
-    const vi dx = rx - lx;
-    const vi dead = dx == 0;
+    // each row's left end, and its right end less the left (dx, du, dv); a lane past the last
+    // row repeats the last row (the edge walk wrote it there again): it stores the same bytes
+    // again
+    v4i l[L], d[L];
+    for (int k = 0; k < L; k++) {
+        __builtin_memcpy(&l[k], edge_rows[y0 + k][left], 16);
+        __builtin_memcpy(&d[k], edge_rows[y0 + k][1 - left], 16);
+        d[k] -= l[k];
+    }
+    vi lx, lu, lv, dx, du, dv;
+    columns(l[0], l[1], l[2], l[3], lx, lu, lv);
+    columns(d[0], d[1], d[2], d[3], dx, du, dv);
+    const vi dead = dx < 1;
     uint64_t w[L / 2];
     __builtin_memcpy(w, &dead, sizeof w);
     uint64_t any = 0;
-    for (uint64_t d : w)
-        any |= d;
+    for (uint64_t v : w)
+        any |= v;
     if (any)
         return false;
+    const int32_t last = bottom - 1;
+    vi lane_numbers;  // 0, 1, … L − 1: each lane's row within its group
+    for (int k = 0; k < L; k++)
+        lane_numbers[k] = k;
+    vi y = vi{} + y0 + lane_numbers;
+    const vi past = y > last;
+    y = (y & ~past) | (last & past);
     const vf fdx = __builtin_convertvector(dx, vf);
     sums[0] = __builtin_convertvector(lu, vf);
     sums[1] = __builtin_convertvector(lv, vf);
-    sums[2] = __builtin_convertvector(ru - lu, vf) / fdx;  // true divisions, as plain
-    sums[3] = __builtin_convertvector(rv - lv, vf) / fdx;
+    sums[2] = __builtin_convertvector(du, vf) / fdx;  // true divisions, as plain
+    sums[3] = __builtin_convertvector(dv, vf) / fdx;
     static_assert(viewport_height == 100, "the byte of a column: x × 100 in shifts");
     at = (lx << 6) + (lx << 5) + (lx << 2) + y;  // SSE2 has no 32-bit multiply
     lens = dx;
@@ -153,7 +152,7 @@ template <bool bmi>
 // last texture (`last_texture`) can carry an offset past the table's end.
 // `roundps`: the form's target has SSE4.1, whose roundps takes the ceilings.
 template <bool clipped, bool last_texture = false, bool roundps = false>
-[[gnu::always_inline]] inline void fill(int32_t top, int32_t bottom, int16_t txn)
+[[gnu::always_inline]] inline void fill(int32_t top, int32_t bottom, int16_t txn, int32_t left = 1)
 {
     const int32_t tex_base = (int32_t(txn) - 1) * texture_size;
     // the lane forms' own case reads through the texture's start
@@ -174,7 +173,7 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
         alignas(32) int32_t at[L], len[L];
         int32_t longest = 0, shortest = INT32_MAX;
         vf sums[4];
-        if (!clipped && rows_in_vectors(y0, bottom, sums, vto, lens)) {
+        if (!clipped && rows_in_vectors(y0, bottom, left, sums, vto, lens)) {
             tx = sums[0], ty = sums[1], mtx = sums[2], mty = sums[3];
             __builtin_memcpy(at, &vto, sizeof at);
             __builtin_memcpy(len, &lens, sizeof len);
@@ -405,20 +404,20 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
 
 }  // namespace
 
-void fill_sse2(int32_t top, int32_t bottom, int16_t txn)
+void fill_sse2(int32_t top, int32_t bottom, int16_t txn, int32_t left)
 {
     if (txn == texture_count)
-        fill<false, true>(top, bottom, txn);
+        fill<false, true>(top, bottom, txn, left);
     else
-        fill<false, false>(top, bottom, txn);
+        fill<false, false>(top, bottom, txn, left);
 }
 
-[[gnu::target("avx2,bmi")]] void fill_avx2(int32_t top, int32_t bottom, int16_t txn)
+[[gnu::target("avx2,bmi")]] void fill_avx2(int32_t top, int32_t bottom, int16_t txn, int32_t left)
 {
     if (txn == texture_count)
-        fill<false, true, true>(top, bottom, txn);
+        fill<false, true, true>(top, bottom, txn, left);
     else
-        fill<false, false, true>(top, bottom, txn);
+        fill<false, false, true>(top, bottom, txn, left);
 }
 
 void fill_clipped_sse2(int32_t top, int32_t bottom, int16_t txn)
@@ -457,8 +456,8 @@ bool have_avx2()
 
 #else  // other processors draw with the plain form
 
-void fill_sse2(int32_t, int32_t, int16_t) {}
-void fill_avx2(int32_t, int32_t, int16_t) {}
+void fill_sse2(int32_t, int32_t, int16_t, int32_t) {}
+void fill_avx2(int32_t, int32_t, int16_t, int32_t) {}
 void fill_clipped_sse2(int32_t, int32_t, int16_t) {}
 void fill_clipped_avx2(int32_t, int32_t, int16_t) {}
 bool have_sse2() { return false; }

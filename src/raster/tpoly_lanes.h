@@ -12,9 +12,11 @@ extern int32_t edge_rows[200][2][4];
 
 // Rows top .. bottom − 1 from Tedge1 and Tedge2, as the plain filling draws them, for a
 // triangle whose corners all lie in the viewport and its texture (txn 1..6). Four rows at a
-// time, with SSE2 or with AVX2; the caller checks that the machine has it.
-void fill_sse2(int32_t top, int32_t bottom, int16_t txn);
-void fill_avx2(int32_t top, int32_t bottom, int16_t txn);
+// time, with SSE2 or with AVX2; the caller checks that the machine has it. `left`: the table
+// (0: Tedge1, 1: Tedge2) on the triangle's left side, the rows' left ends but where rounding
+// puts them on the other side.
+void fill_sse2(int32_t top, int32_t bottom, int16_t txn, int32_t left);
+void fill_avx2(int32_t top, int32_t bottom, int16_t txn, int32_t left);
 // Any other triangle: rows top .. bottom − 1 (already within the viewport's rows), clipped
 // to its columns and wrapped into the table as the plain form does.
 void fill_clipped_sse2(int32_t top, int32_t bottom, int16_t txn);
