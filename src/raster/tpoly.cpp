@@ -39,7 +39,7 @@ int32_t texel_index(int32_t offset)
 
 // Tscan's three walks for a triangle inside the viewport: the same sums and ceilings, no row
 // or 16-bit guard. The long edge and the short edge beside it walk side by side, each in one
-// vector (x, u, v, 0: every lane its own single-precision add), so that their two chains of
+// vector (x, u, v and the row: every lane its own single-precision add), so that their two chains of
 // adds overlap; at the middle corner's row the lower short edge takes over, as its own walk
 // overwrites that row. Each row lands in Tedge1 and Tedge2 and, both tables side by side, in
 // `lanes`. `roundps`: compiled for AVX, whose vroundps takes the ceilings.
@@ -52,7 +52,8 @@ template <bool roundps>
     [[maybe_unused]] typedef int16_t v8s __attribute__((vector_size(16)));
     if (bot.y == top.y)
         return;  // every edge horizontal: no row is written
-    auto corner = [](const Tpoint& p) { return __builtin_convertvector((v4i{p.x, p.tx, p.ty, 0}), v4f); };
+    // the row in the last lane, one a step: exact, and the lanes find each row's own there
+    auto corner = [](const Tpoint& p) { return __builtin_convertvector((v4i{p.x, p.tx, p.ty, p.y}), v4f); };
     auto rows = [](int32_t n) { return v4f{} + float(std::max(n, 1)); };
     const v4f t = corner(top), m = corner(mdl), b = corner(bot);
     // one true division in each lane, as in Tscan (the corners' differences are exact in

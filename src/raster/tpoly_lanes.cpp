@@ -54,32 +54,34 @@ typedef int32_t vi __attribute__((vector_size(4 * L)));
 // pixels from that side (the common case); otherwise the caller sets them up one by one,
 // choosing each row's left end as the plain form does. Where the two choices differ, the
 // row would have no pixels from `left`: so every row set up here is the plain form's.
-[[gnu::always_inline]] inline bool rows_in_vectors(int32_t y0, int32_t bottom, int32_t left,
+[[gnu::always_inline]] inline bool rows_in_vectors(int32_t y0, int32_t left,
                                                    vf (&sums)[4], vi& at, vi& lens)
 {
     typedef int32_t v4i __attribute__((vector_size(16)));
-    // four rows, (x, u, v, 0) each, turned into x, u and v of the four rows
-    auto columns = [](v4i a, v4i b, v4i c, v4i d, v4i& x, v4i& u, v4i& v) {
+    // four rows, (x, u, v, y) each, turned into x, u, v and y of the four rows
+    auto columns = [](v4i a, v4i b, v4i c, v4i d, v4i& x, v4i& u, v4i& v, v4i* y) {
         const v4i ab = __builtin_shufflevector(a, b, 0, 4, 1, 5);  // x0 x1 u0 u1
         const v4i cd = __builtin_shufflevector(c, d, 0, 4, 1, 5);
-        const v4i ab2 = __builtin_shufflevector(a, b, 2, 6, 3, 7);  // v0 v1 . .
+        const v4i ab2 = __builtin_shufflevector(a, b, 2, 6, 3, 7);  // v0 v1 y0 y1
         const v4i cd2 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
         x = __builtin_shufflevector(ab, cd, 0, 1, 4, 5);
         u = __builtin_shufflevector(ab, cd, 2, 3, 6, 7);
         v = __builtin_shufflevector(ab2, cd2, 0, 1, 4, 5);
+        if (y)
+            *y = __builtin_shufflevector(ab2, cd2, 2, 3, 6, 7);
     };
     // each row's left end, and its right end less the left (dx, du, dv); a lane past the last
-    // row repeats the last row (the edge walk wrote it there again): it stores the same bytes
-    // again
+    // row repeats the last row (the edge walk wrote it there again, its row number too): it
+    // stores the same bytes again
     v4i l[L], d[L];
     for (int k = 0; k < L; k++) {
         __builtin_memcpy(&l[k], edge_rows[y0 + k][left], 16);
         __builtin_memcpy(&d[k], edge_rows[y0 + k][1 - left], 16);
         d[k] -= l[k];
     }
-    vi lx, lu, lv, dx, du, dv;
-    columns(l[0], l[1], l[2], l[3], lx, lu, lv);
-    columns(d[0], d[1], d[2], d[3], dx, du, dv);
+    vi lx, lu, lv, y, dx, du, dv;
+    columns(l[0], l[1], l[2], l[3], lx, lu, lv, &y);
+    columns(d[0], d[1], d[2], d[3], dx, du, dv, nullptr);
     const vi dead = dx < 1;
     uint64_t w[L / 2];
     __builtin_memcpy(w, &dead, sizeof w);
@@ -88,13 +90,6 @@ typedef int32_t vi __attribute__((vector_size(4 * L)));
         any |= v;
     if (any)
         return false;
-    const int32_t last = bottom - 1;
-    vi lane_numbers;  // 0, 1, … L − 1: each lane's row within its group
-    for (int k = 0; k < L; k++)
-        lane_numbers[k] = k;
-    vi y = vi{} + y0 + lane_numbers;
-    const vi past = y > last;
-    y = (y & ~past) | (last & past);
     const vf fdx = __builtin_convertvector(dx, vf);
     sums[0] = __builtin_convertvector(lu, vf);
     sums[1] = __builtin_convertvector(lv, vf);
@@ -173,7 +168,7 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
         alignas(32) int32_t at[L], len[L];
         int32_t longest = 0, shortest = INT32_MAX;
         vf sums[4];
-        if (!clipped && rows_in_vectors(y0, bottom, left, sums, vto, lens)) {
+        if (!clipped && rows_in_vectors(y0, left, sums, vto, lens)) {
             tx = sums[0], ty = sums[1], mtx = sums[2], mty = sums[3];
             __builtin_memcpy(at, &vto, sizeof at);
             __builtin_memcpy(len, &lens, sizeof len);

@@ -5,7 +5,7 @@
 
 namespace tpoly_lanes {
 
-// Tedge1 and Tedge2 again, a row of each side by side, (x, u, v, 0) in 16 bytes as the lanes
+// Tedge1 and Tedge2 again, a row of each side by side, (x, u, v, y) in 16 bytes as the lanes
 // load them; written beside the tables by the edge walk of the lane forms' own case, which
 // puts the last row to be drawn in the three rows after it too.
 extern int32_t edge_rows[200][2][4];
