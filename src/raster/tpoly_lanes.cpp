@@ -49,13 +49,17 @@ typedef int32_t vi __attribute__((vector_size(4 * L)));
         __builtin_convertvector(up_, vi);                   \
     })
 
+// What the set-up of a group found.
+enum class group { in_vectors, empty, one_by_one };
+
 // The set-up of four rows from y0 in vectors, for the lane forms' own case, with the rows'
-// left ends in table `left` (0: Tedge1's, 1: Tedge2's): true when every lane has a row with
-// pixels from that side (the common case); otherwise the caller sets them up one by one,
-// choosing each row's left end as the plain form does. Where the two choices differ, the
-// row would have no pixels from `left`: so every row set up here is the plain form's.
-[[gnu::always_inline]] inline bool rows_in_vectors(int32_t y0, int32_t left,
-                                                   vf (&sums)[4], vi& at, vi& lens)
+// left ends in table `left` (0: Tedge1's, 1: Tedge2's). A row of zero width takes over
+// another lane's row and draws it again; a group of such rows only is `empty`. Where
+// rounding puts a row's ends the other way round, the plain form draws it from the other
+// side: then the caller sets the rows up one by one, choosing each row's left end as the
+// plain form does (`one_by_one`).
+[[gnu::always_inline]] inline group rows_in_vectors(int32_t y0, int32_t left, vf (&sums)[4],
+                                                    vi& at, vi& lens)
 {
     typedef int32_t v4i __attribute__((vector_size(16)));
     // four rows, (x, u, v, y) each, turned into x, u, v and y of the four rows
@@ -82,14 +86,27 @@ typedef int32_t vi __attribute__((vector_size(4 * L)));
     vi lx, lu, lv, y, dx, du, dv;
     columns(l[0], l[1], l[2], l[3], lx, lu, lv, &y);
     columns(d[0], d[1], d[2], d[3], dx, du, dv, nullptr);
-    const vi dead = dx < 1;
-    uint64_t w[L / 2];
-    __builtin_memcpy(w, &dead, sizeof w);
-    uint64_t any = 0;
-    for (uint64_t v : w)
-        any |= v;
-    if (any)
-        return false;
+    auto some = [](vi mask) {
+        uint64_t w[L / 2];
+        __builtin_memcpy(w, &mask, sizeof w);
+        return (w[0] | w[1]) != 0;
+    };
+    vi dead = dx < 1;
+    if (some(dead)) {
+        if (some(dx < 0))
+            return group::one_by_one;
+        // a lane of zero width takes its neighbour's row, then one from the other pair
+        auto take = [&](auto pick) {
+            lx = dead ? pick(lx) : lx, lu = dead ? pick(lu) : lu, lv = dead ? pick(lv) : lv;
+            y = dead ? pick(y) : y, dx = dead ? pick(dx) : dx;
+            du = dead ? pick(du) : du, dv = dead ? pick(dv) : dv;
+            dead = dx < 1;
+        };
+        take([](vi v) { return __builtin_shufflevector(v, v, 1, 0, 3, 2); });
+        take([](vi v) { return __builtin_shufflevector(v, v, 2, 3, 0, 1); });
+        if (some(dead))
+            return group::empty;
+    }
     const vf fdx = __builtin_convertvector(dx, vf);
     sums[0] = __builtin_convertvector(lu, vf);
     sums[1] = __builtin_convertvector(lv, vf);
@@ -98,7 +115,7 @@ typedef int32_t vi __attribute__((vector_size(4 * L)));
     static_assert(viewport_height == 100, "the byte of a column: x × 100 in shifts");
     at = (lx << 6) + (lx << 5) + (lx << 2) + y;  // SSE2 has no 32-bit multiply
     lens = dx;
-    return true;
+    return group::in_vectors;
 }
 
 // The smallest and the largest lane, halving the vector.
@@ -168,7 +185,10 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
         alignas(32) int32_t at[L], len[L];
         int32_t longest = 0, shortest = INT32_MAX;
         vf sums[4];
-        if (!clipped && rows_in_vectors(y0, left, sums, vto, lens)) {
+        const group set_up = clipped ? group::one_by_one : rows_in_vectors(y0, left, sums, vto, lens);
+        if (set_up == group::empty)
+            continue;
+        if (set_up == group::in_vectors) {
             tx = sums[0], ty = sums[1], mtx = sums[2], mty = sums[3];
             __builtin_memcpy(at, &vto, sizeof at);
             __builtin_memcpy(len, &lens, sizeof len);
