@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "raster/buffers.h"
 #include "raster/tpoly_lanes.h"
@@ -38,38 +39,62 @@ int32_t texel_index(int32_t offset)
 }
 
 // Tscan's three walks for a triangle inside the viewport: the same sums and ceilings, no row
-// or 16-bit guard. The long edge and the short edge beside it walk side by side, each in one
-// vector (x, u, v and the row: every lane its own single-precision add), so that their two chains of
-// adds overlap; at the middle corner's row the lower short edge takes over, as its own walk
+// or 16-bit guard. The long edge and the short edge beside it walk side by side (x, u, v and
+// the row of each, every lane its own single-precision add) in one 8-lane vector with AVX,
+// in two 4-lane ones without (SSE2 compares no wider), so that their two chains of adds
+// overlap; at the middle corner's row the lower short edge takes over, as its own walk
 // overwrites that row. Each row lands in Tedge1 and Tedge2 and, both tables side by side, in
-// `lanes`. `roundps`: compiled for AVX, whose vroundps takes the ceilings.
-template <bool roundps>
+// `lanes`. `wide`: compiled for AVX, whose vroundps takes the ceilings of all eight.
+template <bool wide>
 [[gnu::always_inline]] inline void scan_rows(const Tpoint& top, const Tpoint& mdl,
                                              const Tpoint& bot, int32_t (*lanes)[2][4])
 {
     typedef float v4f __attribute__((vector_size(16)));
     typedef int32_t v4i __attribute__((vector_size(16)));
+    typedef float v8f __attribute__((vector_size(32)));
+    typedef int32_t v8i __attribute__((vector_size(32)));
     [[maybe_unused]] typedef int16_t v8s __attribute__((vector_size(16)));
-    if (bot.y == top.y)
+    // the corners' rows kept apart: the tables' stores might otherwise be their corners
+    const int32_t top_y = top.y, mdl_y = mdl.y, bot_y = bot.y;
+    if (bot_y == top_y)
         return;  // every edge horizontal: no row is written
     // the row in the last lane, one a step: exact, and the lanes find each row's own there
     auto corner = [](const Tpoint& p) { return __builtin_convertvector((v4i{p.x, p.tx, p.ty, p.y}), v4f); };
-    auto rows = [](int32_t n) { return v4f{} + float(std::max(n, 1)); };
+    auto rows = [](int32_t n) {
+        const float f = float(std::max(n, 1));
+        return v4f{f, f, f, f};
+    };
     const v4f t = corner(top), m = corner(mdl), b = corner(bot);
+    // the long edge's sums in the low half, the short edge's in the high one
+    struct halves {
+        v4f lo, hi;
+    };
+    // (every function that touches an 8-lane vector is inlined into the AVX2 target,
+    // unoptimised builds included)
+    using sums = std::conditional_t<wide, v8f, halves>;
+    sums step, sum;
+    auto set = [&](sums& s, v4f lo, v4f hi) __attribute__((always_inline)) {
+        if constexpr (wide)
+            s = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+        else
+            s = {lo, hi};
+    };
     // one true division in each lane, as in Tscan (the corners' differences are exact in
     // single precision); a short edge of no rows divides by 1, its steps unused
-    const v4f long_step = (b - t) / rows(bot.y - top.y);
-    v4f short_step = (m - t) / rows(mdl.y - top.y);
-    v4f long_sum = t, short_sum = t;
-    auto ceiling = [](v4f s) {
-#if defined(__x86_64__) || defined(__i386__)
-        if constexpr (roundps) {
-            __asm__("vroundps $10, %1, %0" : "=x"(s) : "x"(s));
-            return __builtin_convertvector(s, v4i);
+    const v4f long_step = (b - t) / rows(bot_y - top_y);
+    set(step, long_step, (m - t) / rows(mdl_y - top_y));
+    set(sum, t, t);
+    auto advance = [&]() __attribute__((always_inline)) {
+        if constexpr (wide) {
+            sum += step;
+        } else {
+            sum.lo += step.lo;
+            sum.hi += step.hi;
         }
-#endif
+    };
+    auto ceiling = [](v4f s) {  // ceil, exactly
         const v4i c = __builtin_convertvector(s, v4i);
-        return c - (__builtin_convertvector(c, v4f) < s);  // ceil, exactly
+        return c - (__builtin_convertvector(c, v4f) < s);
     };
     // (x, u, v) of one table's row as 16-bit values; `whole`: in one 8-byte store, whose last
     // two bytes the next row overwrites
@@ -83,34 +108,51 @@ template <bool roundps>
 #endif
         e = {int16_t(c[0]), int16_t(c[1]), int16_t(c[2])};
     };
-    auto row = [&](int32_t y, bool whole) {
-        const v4i l = ceiling(long_sum), s = ceiling(short_sum);
+    auto row = [&](int32_t y, bool whole) __attribute__((always_inline)) {
+        v4i l, s;
+        if constexpr (wide) {
+            sums up = sum;  // a v8f, named so that clang, which never builds it, checks it no more
+#if defined(__x86_64__) || defined(__i386__)
+            __asm__("vroundps $10, %t1, %t0" : "=x"(up) : "x"(up));
+#else
+            static_assert(!wide, "the eight lanes take their ceilings with vroundps");
+#endif
+            const v8i c = __builtin_convertvector(up, v8i);
+            __builtin_memcpy(lanes[y], &c, sizeof c);
+            l = __builtin_shufflevector(c, c, 0, 1, 2, 3);
+            s = __builtin_shufflevector(c, c, 4, 5, 6, 7);
+        } else {
+            l = ceiling(sum.lo);
+            s = ceiling(sum.hi);
+            __builtin_memcpy(lanes[y][0], &l, sizeof l);
+            __builtin_memcpy(lanes[y][1], &s, sizeof s);
+        }
         entry(Tedge1[y], l, whole);
         entry(Tedge2[y], s, whole);
-        __builtin_memcpy(lanes[y][0], &l, sizeof l);
-        __builtin_memcpy(lanes[y][1], &s, sizeof s);
     };
-    int32_t y = top.y;
-    for (; y < mdl.y; y++) {
+    int32_t y = top_y;
+    for (; y < mdl_y; y++) {
         row(y, true);
-        long_sum += long_step;
-        short_sum += short_step;
+        advance();
     }
-    if (bot.y > mdl.y) {
+    if (bot_y > mdl_y) {
         // the lower short edge from the middle corner, the long edge going on
-        short_sum = m;
-        short_step = (b - m) / rows(bot.y - mdl.y);
-        for (; y < bot.y; y++) {
+        const v4f lower = (b - m) / rows(bot_y - mdl_y);
+        if constexpr (wide)
+            set(sum, __builtin_shufflevector(sum, sum, 0, 1, 2, 3), m);
+        else
+            set(sum, sum.lo, m);
+        set(step, long_step, lower);
+        for (; y < bot_y; y++) {
             row(y, true);
-            long_sum += long_step;
-            short_sum += short_step;
+            advance();
         }
     }
-    row(bot.y, false);
+    row(bot_y, false);
     // three rows more for the lanes of a last group that has fewer than four, each the last
     // row drawn again (the bottom row itself is not drawn)
     for (int32_t k = 0; k < 3; k++)
-        __builtin_memcpy(lanes[bot.y + k], lanes[bot.y - 1], sizeof lanes[0]);
+        __builtin_memcpy(lanes[bot_y + k], lanes[bot_y - 1], sizeof lanes[0]);
 }
 
 void scan_inside(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot, int32_t (*lanes)[2][4])
@@ -122,7 +164,13 @@ void scan_inside(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot, int32_
 [[gnu::target("avx2")]] void scan_inside_avx2(const Tpoint& top, const Tpoint& mdl,
                                               const Tpoint& bot, int32_t (*lanes)[2][4])
 {
+#if defined(__clang__)
+    // clang compiles a lambda without the target of the function around it, so no 256-bit
+    // operand may appear in one: built with clang (the fuzz build), four lanes each
+    scan_rows<false>(top, mdl, bot, lanes);
+#else
     scan_rows<true>(top, mdl, bot, lanes);
+#endif
 }
 #else
 void scan_inside_avx2(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot,
