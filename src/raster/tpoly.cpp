@@ -98,7 +98,7 @@ template <bool wide>
     };
     // (x, u, v) of one table's row as 16-bit values; `whole`: in one 8-byte store, whose last
     // two bytes the next row overwrites
-    auto entry = [](Tedge& e, v4i c, bool whole) {
+    auto entry = [](Tedge& e, v4i c, [[maybe_unused]] bool whole) {
 #ifdef __SSE2__
         if (whole) {
             const v8s packed = __builtin_ia32_packssdw128(c, c);  // every value fits 16 bits
