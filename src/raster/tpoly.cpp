@@ -113,8 +113,9 @@ bool inside(const Tpoint (&c)[3], int16_t txn)
     return in;
 }
 
-// The plain rows: any triangle, clipped to the viewport, wrapped into the table.
-void fill_plain(const Tpoint& top, const Tpoint& bot, int16_t txn)
+// The plain rows: any triangle, clipped to the viewport (and to `limits`, where given),
+// wrapped into the table.
+void fill_plain(const Tpoint& top, const Tpoint& bot, int16_t txn, const Tspan* limits)
 {
     // Rows from the top corner's up to, not including, the bottom corner's; a row runs from
     // the left end's column up to, not including, the right end's. Rows outside the
@@ -138,14 +139,17 @@ void fill_plain(const Tpoint& top, const Tpoint& bot, int16_t txn)
 
         int32_t x = left.x;
         const int32_t xf = right.x;
-        if (xf <= 0)
+        const int32_t from = limits ? std::max<int32_t>(limits[y].left, 0) : 0;
+        const int32_t to = limits ? std::min<int32_t>(limits[y].right, viewport_width)
+                                  : viewport_width;
+        if (xf <= from || from >= to)
             continue;  // nothing of the row shows: its sums need not run
-        if (x < 0) {
-            tx = repeated_sum(tx, mtx, -x);
-            ty = repeated_sum(ty, mty, -x);
-            x = 0;
+        if (x < from) {
+            tx = repeated_sum(tx, mtx, from - x);
+            ty = repeated_sum(ty, mty, from - x);
+            x = from;
         }
-        const int32_t col_end = std::min<int32_t>(xf, viewport_width);
+        const int32_t col_end = std::min<int32_t>(xf, to);
         for (; x < col_end; x++) {
             const int32_t ofs = int32_t(std::ceil(double(ty))) * 64 + int32_t(std::ceil(double(tx)));
             Virtual[x * viewport_height + y] = textable[texel_index(tex_base + ofs)];
@@ -243,38 +247,55 @@ bool tpoly_use_form(tpoly_form form)
     return true;
 }
 
-void Tpoly_form(tpoly_form form, int16_t x1, int16_t y1, int16_t tx1, int16_t ty1, int16_t x2,
-                int16_t y2, int16_t tx2, int16_t ty2, int16_t x3, int16_t y3, int16_t tx3,
-                int16_t ty3, int16_t txn)
-{
-    tp[0] = {x1, y1, tx1, ty1};
-    tp[1] = {x2, y2, tx2, ty2};
-    tp[2] = {x3, y3, tx3, ty3};
+namespace {
 
-    // corner 1 is the candidate on a tie; corner 2 replaces it only when strictly beyond
+// tp's top, middle and bottom corner
+struct ranked {
+    int16_t min, mid, max;
+};
+
+// The corners into tp, ranked by row: corner 1 is the candidate on a tie; corner 2
+// replaces it only when strictly beyond.
+ranked rank_corners(const Tpoint& c1, const Tpoint& c2, const Tpoint& c3)
+{
+    tp[0] = c1;
+    tp[1] = c2;
+    tp[2] = c3;
     int16_t min = tp[0].y < tp[1].y ? 0 : 1;
     if (tp[min].y > tp[2].y)
         min = 2;
     int16_t max = tp[0].y > tp[1].y ? 0 : 1;
     if (tp[max].y < tp[2].y)
         max = 2;
-    const int16_t mid = int16_t(3 - min - max);
+    return {min, int16_t(3 - min - max), max};
+}
 
-    const Tpoint& top = tp[min];
-    const Tpoint& mdl = tp[mid];
-    const Tpoint& bot = tp[max];
-    if (form == tpoly_form::plain || !inside(tp, txn)) {
-        Tscan(top.x, top.y, top.tx, top.ty, bot.x, bot.y, bot.tx, bot.ty, 1);
-        Tscan(top.x, top.y, top.tx, top.ty, mdl.x, mdl.y, mdl.tx, mdl.ty, 2);
-        Tscan(mdl.x, mdl.y, mdl.tx, mdl.ty, bot.x, bot.y, bot.tx, bot.ty, 2);
+// The long edge into Tedge1, the two short ones into Tedge2.
+void scan_edges(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot)
+{
+    Tscan(top.x, top.y, top.tx, top.ty, bot.x, bot.y, bot.tx, bot.ty, 1);
+    Tscan(top.x, top.y, top.tx, top.ty, mdl.x, mdl.y, mdl.tx, mdl.ty, 2);
+    Tscan(mdl.x, mdl.y, mdl.tx, mdl.ty, bot.x, bot.y, bot.tx, bot.ty, 2);
+}
+
+// Tpoly in `form`; with `limits`, every row through the clipped rows, held to its limits.
+void draw(tpoly_form form, const Tspan* limits, const Tpoint& c1, const Tpoint& c2,
+          const Tpoint& c3, int16_t txn)
+{
+    const ranked r = rank_corners(c1, c2, c3);
+    const Tpoint& top = tp[r.min];
+    const Tpoint& mdl = tp[r.mid];
+    const Tpoint& bot = tp[r.max];
+    if (limits || form == tpoly_form::plain || !inside(tp, txn)) {
+        scan_edges(top, mdl, bot);
         const int32_t first = std::max<int32_t>(top.y, 0);
         const int32_t end = std::min<int32_t>(bot.y, viewport_height);
         if (form == tpoly_form::avx2)
-            tpoly_lanes::fill_clipped_avx2(first, end, txn);
+            tpoly_lanes::fill_clipped_avx2(first, end, txn, limits);
         else if (form == tpoly_form::sse2)
-            tpoly_lanes::fill_clipped_sse2(first, end, txn);
+            tpoly_lanes::fill_clipped_sse2(first, end, txn, limits);
         else
-            fill_plain(top, bot, txn);
+            fill_plain(top, bot, txn, limits);
         return;
     }
     if (form == tpoly_form::avx2) {
@@ -290,9 +311,45 @@ void Tpoly_form(tpoly_form form, int16_t x1, int16_t y1, int16_t tx1, int16_t ty
     }
 }
 
+}  // namespace
+
+void Tpoly_form(tpoly_form form, int16_t x1, int16_t y1, int16_t tx1, int16_t ty1, int16_t x2,
+                int16_t y2, int16_t tx2, int16_t ty2, int16_t x3, int16_t y3, int16_t tx3,
+                int16_t ty3, int16_t txn)
+{
+    draw(form, nullptr, {x1, y1, tx1, ty1}, {x2, y2, tx2, ty2}, {x3, y3, tx3, ty3}, txn);
+}
+
 void Tpoly(int16_t x1, int16_t y1, int16_t tx1, int16_t ty1, int16_t x2, int16_t y2,
            int16_t tx2, int16_t ty2, int16_t x3, int16_t y3, int16_t tx3, int16_t ty3,
            int16_t txn)
 {
     Tpoly_form(current_form, x1, y1, tx1, ty1, x2, y2, tx2, ty2, x3, y3, tx3, ty3, txn);
+}
+
+void Tpoly_limited(int16_t x1, int16_t y1, int16_t tx1, int16_t ty1, int16_t x2, int16_t y2,
+                   int16_t tx2, int16_t ty2, int16_t x3, int16_t y3, int16_t tx3, int16_t ty3,
+                   int16_t txn, const Tspan (&limits)[viewport_height])
+{
+    draw(current_form, limits, {x1, y1, tx1, ty1}, {x2, y2, tx2, ty2}, {x3, y3, tx3, ty3}, txn);
+}
+
+void Tpoly_runs(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3,
+                Tspan (&runs)[viewport_height])
+{
+    // the texture sums stay at 0: the columns do not depend on them
+    const ranked r = rank_corners({x1, y1, 0, 0}, {x2, y2, 0, 0}, {x3, y3, 0, 0});
+    scan_edges(tp[r.min], tp[r.mid], tp[r.max]);
+    const int32_t first = std::max<int32_t>(tp[r.min].y, 0);
+    const int32_t end = std::min<int32_t>(tp[r.max].y, viewport_height);
+    for (int32_t y = 0; y < viewport_height; y++) {
+        runs[y] = {0, 0};
+        if (y < first || y >= end)
+            continue;
+        // the left and right ends as the rows take them; equal columns draw nothing
+        const int16_t a = Tedge1[y].x, b = Tedge2[y].x;
+        const int16_t left = a < b ? a : b, right = a < b ? b : a;
+        runs[y] = {int16_t(std::max<int16_t>(left, 0)),
+                   int16_t(std::min<int16_t>(right, viewport_width))};
+    }
 }
