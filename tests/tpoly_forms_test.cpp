@@ -343,7 +343,9 @@ TEST(TpolyRuns, AreThePixelsThatTpolyWrites)
 }
 
 // Faces put straight on the screen, farthest first; drawfaces in both forms over the same
-// picture. Each case has a nearer face covering part of a farther one.
+// picture. Each case has a nearer face covering part of a farther one; its farthest face
+// comes three times (the first two hidden whole), so that the faces overlap enough for the
+// uncovered form to look for what is covered.
 TEST_P(Forms, DrawingOnlyWhatNearerFacesLeaveIsTheSamePicture)
 {
     struct point {
@@ -360,16 +362,16 @@ TEST_P(Forms, DrawingOnlyWhatNearerFacesLeaveIsTheSamePicture)
         {"the left ends of rows inside the viewport",
          {{{10, 5}, {155, 10}, {20, 95}}, {{0, 0}, {70, 0}, {0, 99}}}},
         {"the rows' right ends", {{big[0], big[1], big[2]}, {{120, 10}, {300, 20}, {130, 90}}}},
-        {"some of the rows", {{{-900, 10}, {900, 30}, {20, 60}}, {{-50, 20}, {400, 30}, {10, 40}}}},
+        {"some of the rows", {{{-900, 0}, {900, 30}, {20, 70}}, {{-50, 20}, {400, 30}, {10, 40}}}},
         {"all of it, by one face", {{{10, 10}, {150, 20}, {30, 90}}, {big[0], big[1], big[2]}}},
         {"all of it, by two faces that touch",
          {{{-30, -30}, {200, 0}, {0, 130}},
           {{-500, -500}, {700, -500}, {-500, 700}},
           {{700, -500}, {700, 700}, {-500, 700}}}},
-        {"rows of equal columns: a top corner alone on its row",
-         {{big[0], big[1], big[2]}, {{80, 10}, {120, 60}, {40, 60}}, {{120, 60}, {121, 99}, {119, 99}}}},
+        {"rows of equal columns: a top corner alone on its row at the rows' left end",
+         {{big[0], big[1], big[2]}, {{0, 10}, {60, 60}, {-60, 60}}, {{60, 60}, {80, 99}, {40, 99}}}},
         {"a nearer face inside the viewport, a farther one large",
-         {{{0, 0}, {159, 0}, {0, 99}}, {{20, 5}, {150, 30}, {40, 95}}, {{150, 30}, {150, 90}, {60, 60}}}},
+         {{{0, 0}, {159, 0}, {0, 99}}, {{20, 5}, {150, 30}, {40, 95}}, {{150, 30}, {159, 99}, {60, 60}}}},
         {"a sliver that covers nothing whole", {{big[0], big[1], big[2]}, {{-5, 0}, {170, 50}, {-5, 51}}}},
     };
     static Yface_H face[face_count + 1];
@@ -379,9 +381,11 @@ TEST_P(Forms, DrawingOnlyWhatNearerFacesLeaveIsTheSamePicture)
         int v = 0;
         for (int f = 1; f <= face_count; f++)
             face[f] = {0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0};  // one corner thrice: no area
-        for (size_t k = 0; k < c.faces.size(); k++) {
+        std::vector<std::vector<point>> faces = c.faces;
+        faces.insert(faces.begin(), 2, faces[0]);
+        for (size_t k = 0; k < faces.size(); k++) {
             Yface_H& f = face[k + 1];
-            std::vector<point> p = c.faces[k];
+            std::vector<point> p = faces[k];
             // clockwise on the screen, as the area test wants it
             if (int64_t(p[2].x - p[0].x) * (p[1].y - p[0].y) -
                     int64_t(p[1].x - p[0].x) * (p[2].y - p[0].y) > 0)

@@ -334,20 +334,49 @@ void Tpoly_limited(int16_t x1, int16_t y1, int16_t tx1, int16_t ty1, int16_t x2,
     draw(current_form, limits, {x1, y1, tx1, ty1}, {x2, y2, tx2, ty2}, {x3, y3, tx3, ty3}, txn);
 }
 
+namespace {
+
+// Tscan's columns alone, as it stores them on rows first .. end − 1 (the rows above are
+// walked for their sums only, in closed form as Tscan walks them).
+void scan_columns(const Tpoint& i, const Tpoint& f, int32_t first, int32_t end, int16_t* column)
+{
+    if (f.y == i.y)
+        return;
+    const float m = float(int32_t(f.x) - i.x) / float(int32_t(f.y) - i.y);
+    float xx = i.x;
+    int32_t y = i.y;
+    const int32_t last = std::min<int32_t>(f.y, end - 1);
+    if (y < first) {
+        const int32_t skip = std::min<int32_t>(last + 1, first) - y;
+        xx = repeated_sum(xx, m, skip);
+        y += skip;
+    }
+    for (; y <= last; y++) {
+        column[y] = edge_value(xx);
+        xx += m;
+    }
+}
+
+}  // namespace
+
 void Tpoly_runs(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3,
                 Tspan (&runs)[viewport_height])
 {
-    // the texture sums stay at 0: the columns do not depend on them
     const ranked r = rank_corners({x1, y1, 0, 0}, {x2, y2, 0, 0}, {x3, y3, 0, 0});
-    scan_edges(tp[r.min], tp[r.mid], tp[r.max]);
-    const int32_t first = std::max<int32_t>(tp[r.min].y, 0);
-    const int32_t end = std::min<int32_t>(tp[r.max].y, viewport_height);
+    const Tpoint &top = tp[r.min], &mdl = tp[r.mid], &bot = tp[r.max];
+    const int32_t first = std::max<int32_t>(top.y, 0);
+    const int32_t end = std::min<int32_t>(bot.y, viewport_height);
+    // the long edge's columns, and the short edges' in Tscan's order
+    int16_t long_edge[viewport_height], short_edges[viewport_height];
+    scan_columns(top, bot, first, end, long_edge);
+    scan_columns(top, mdl, first, end, short_edges);
+    scan_columns(mdl, bot, first, end, short_edges);
     for (int32_t y = 0; y < viewport_height; y++) {
         runs[y] = {0, 0};
         if (y < first || y >= end)
             continue;
         // the left and right ends as the rows take them; equal columns draw nothing
-        const int16_t a = Tedge1[y].x, b = Tedge2[y].x;
+        const int16_t a = long_edge[y], b = short_edges[y];
         const int16_t left = a < b ? a : b, right = a < b ? b : a;
         runs[y] = {int16_t(std::max<int16_t>(left, 0)),
                    int16_t(std::min<int16_t>(right, viewport_width))};

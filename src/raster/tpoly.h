@@ -58,7 +58,7 @@ struct Tspan {
     int16_t left, right;
 };
 // What Tpoly writes on each viewport row, exactly: its run of columns, clipped to the
-// viewport. Only the corners' rows and columns matter; the edge tables are its scratch.
+// viewport. Only the corners' rows and columns matter; the edge tables are not touched.
 void Tpoly_runs(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3,
                 Tspan (&runs)[viewport_height]);
 // Tpoly in the current form, drawing row y only on columns limits[y].left .. right − 1 of

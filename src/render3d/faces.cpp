@@ -124,6 +124,56 @@ bool worth_covering(const face_call& c)
     return (x1 - x0) * (y1 - y0) * 4 >= viewport_width * viewport_height;
 }
 
+// The area of the face's triangle within the viewport's rectangle: the triangle clipped to
+// each side in turn, then the polygon's area.
+double area_in_viewport(const face_call& c)
+{
+    struct point {
+        double x, y;
+    };
+    point poly[8], next[8];  // three corners, one more for each side cut off
+    int n = 3;
+    for (int k = 0; k < 3; k++)
+        poly[k] = {double(c.a[k * 4]), double(c.a[k * 4 + 1])};
+    // keep the side of x (axis 0) or y (axis 1) where sign · (value − bound) ≥ 0
+    auto cut = [&](int axis, double bound, double sign) {
+        auto dist = [&](const point& p) { return sign * ((axis == 0 ? p.x : p.y) - bound); };
+        int m = 0;
+        for (int k = 0; k < n; k++) {
+            const point& p = poly[k];
+            const point& q = poly[(k + 1) % n];
+            const double dp = dist(p), dq = dist(q);
+            if (dp >= 0)
+                next[m++] = p;
+            if ((dp >= 0) != (dq >= 0)) {
+                const double t = dp / (dp - dq);
+                next[m++] = {p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)};
+            }
+        }
+        n = m;
+        std::copy(next, next + m, poly);
+    };
+    cut(0, 0, 1), cut(0, viewport_width, -1), cut(1, 0, 1), cut(1, viewport_height, -1);
+    double twice = 0;
+    for (int k = 0; k < n; k++)
+        twice += poly[k].x * poly[(k + 1) % n].y - poly[(k + 1) % n].x * poly[k].y;
+    return std::fabs(twice) / 2;
+}
+
+// Whether finding the covered columns pays: some face reaches out of the viewport or is
+// large, and the faces' areas in the viewport add up to more than it holds by an eighth,
+// so that at least that much is painted twice. (Faces of a convex object seen from outside
+// never overlap.)
+bool faces_overlap(const face_call (&calls)[face_count], int n)
+{
+    if (!std::any_of(calls, calls + n, worth_covering))
+        return false;
+    double total = 0;
+    for (int i = 0; i < n; i++)
+        total += area_in_viewport(calls[i]);
+    return total > viewport_width * viewport_height * 9 / 8.0;
+}
+
 // The columns of each row that the faces seen so far paint: disjoint pieces in increasing
 // order, pieces that touch joined into one.
 struct cover {
@@ -202,7 +252,7 @@ void draw_uncovered(const face_call (&calls)[face_count], int n)
         Tspan runs[viewport_height];
         Tpoly_runs(a[0], a[1], a[4], a[5], a[8], a[9], runs);
         bool whole = true, none = true;
-        for (int32_t y = 0; y < viewport_height; y++) {
+        for (int32_t y = first; y < end; y++) {  // the rows that Tpoly_limited reads
             const Tspan shown = covered.uncovered(y, runs[y]);
             limits[i][y] = shown;
             whole = whole && shown.left == runs[y].left && shown.right == runs[y].right;
@@ -228,8 +278,7 @@ void drawfaces(const Yface_H (&face)[face_count + 1],
 {
     face_call calls[face_count];
     const int n = visible_faces(face, vertex, calls);
-    if (faces_form == drawfaces_form::uncovered &&
-        std::any_of(calls, calls + n, worth_covering)) {
+    if (faces_form == drawfaces_form::uncovered && faces_overlap(calls, n)) {
         draw_uncovered(calls, n);
         return;
     }
