@@ -179,8 +179,13 @@ bool faces_overlap(const face_call (&calls)[face_count], int n)
 struct cover {
     Tspan piece[viewport_height][face_count];
     uint8_t pieces[viewport_height];
+    int32_t full_rows;  // rows covered from side to side
 
-    void clear() { std::fill(std::begin(pieces), std::end(pieces), uint8_t(0)); }
+    void clear()
+    {
+        std::fill(std::begin(pieces), std::end(pieces), uint8_t(0));
+        full_rows = 0;
+    }
     bool full(int32_t y) const
     {
         return pieces[y] == 1 && piece[y][0].left <= 0 && piece[y][0].right >= viewport_width;
@@ -218,8 +223,10 @@ struct cover {
         merged[out++] = run;
         for (; p < n; p++)
             merged[out++] = row[p];
+        const bool was_full = full(y);
         std::copy(merged, merged + out, row);
         pieces[y] = uint8_t(out);
+        full_rows += full(y) && !was_full;
     }
 };
 
@@ -236,10 +243,11 @@ void draw_uncovered(const face_call (&calls)[face_count], int n)
         int32_t first, end;
         face_rows(calls[i], first, end);
         bool hidden = true, bare = true;
-        for (int32_t y = first; y < end; y++) {
-            hidden = hidden && covered.full(y);
-            bare = bare && covered.pieces[y] == 0;
-        }
+        if (covered.full_rows < viewport_height)
+            for (int32_t y = first; y < end; y++) {
+                hidden = hidden && covered.full(y);
+                bare = bare && covered.pieces[y] == 0;
+            }
         if (hidden) {
             how[i] = seen::none;  // every row it may draw is painted over
             continue;
