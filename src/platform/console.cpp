@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/bios.h"
+#include "platform/vga.h"
 
 namespace {
 
@@ -38,21 +39,27 @@ void write_stdout(std::string_view bytes)
     }
 }
 
+// DOS's console device writes each character through interrupt 29h, whose handler calls
+// the teletype with BX = 7: page 0, and colour 7 where a graphics mode is on.
+constexpr uint8_t console_colour = 7;
+
 // What DOS's console device does with the program's bytes on the screen: the C library's
 // text stream gives LF as CR LF, and tabs go on to the next multiple of eight columns.
 void to_screen(std::string_view bytes)
 {
+    if (vga.mode.graphics && !console_on_graphics_screen)
+        return;
+    auto put = [](uint8_t c) { bios_teletype(c, console_colour); };
     for (char ch : bytes) {
         auto c = static_cast<unsigned char>(ch);
         if (c == '\n') {
-            bios_teletype('\r');
-            bios_teletype('\n');
+            put('\r');
+            put('\n');
         } else if (c == '\t') {
-            do
-                bios_teletype(' ');
-            while (bios_text_cursor.column % 8 != 0);
+            for (int n = 8 - bios_text_cursor.column % 8; n > 0; n--)
+                put(' ');
         } else {
-            bios_teletype(c);
+            put(c);
         }
     }
 }
@@ -68,6 +75,7 @@ ssize_t cookie_write(void*, const char* buf, size_t size)
 }  // namespace
 
 void (*console_sink)(std::string_view) = write_stdout;
+bool console_on_graphics_screen = true;
 
 std::string_view cp850_to_utf8(unsigned char c)
 {

@@ -21,3 +21,7 @@ std::string_view cp850_to_utf8(unsigned char c);
 // before the program waits for a key.
 FILE* console_open(console_encoding encoding);
 extern void (*console_sink)(std::string_view host_bytes);
+// Whether text written while a graphics mode is on is drawn onto the graphics screen, as
+// the BIOS draws it (true, as on the PC). y3d-toolkit turns it off, so that its reports of
+// what the screen holds leave the screen as it was.
+extern bool console_on_graphics_screen;
