@@ -43,9 +43,22 @@ void write_stdout(std::string_view bytes)
 // the teletype with BX = 7: page 0, and colour 7 where a graphics mode is on.
 constexpr uint8_t console_colour = 7;
 
+ssize_t cookie_write(void*, const char* buf, size_t size)
+{
+    console_to_screen({buf, size});
+    std::string out = console_translate({buf, size}, state.encoding, state.pending_cr);
+    console_sink(out);
+    return ssize_t(size);
+}
+
+}  // namespace
+
+void (*console_sink)(std::string_view) = write_stdout;
+bool console_on_graphics_screen = true;
+
 // What DOS's console device does with the program's bytes on the screen: the C library's
 // text stream gives LF as CR LF, and tabs go on to the next multiple of eight columns.
-void to_screen(std::string_view bytes)
+void console_to_screen(std::string_view bytes)
 {
     if (vga.mode.graphics && !console_on_graphics_screen)
         return;
@@ -63,19 +76,6 @@ void to_screen(std::string_view bytes)
         }
     }
 }
-
-ssize_t cookie_write(void*, const char* buf, size_t size)
-{
-    to_screen({buf, size});
-    std::string out = console_translate({buf, size}, state.encoding, state.pending_cr);
-    console_sink(out);
-    return ssize_t(size);
-}
-
-}  // namespace
-
-void (*console_sink)(std::string_view) = write_stdout;
-bool console_on_graphics_screen = true;
 
 std::string_view cp850_to_utf8(unsigned char c)
 {
