@@ -160,11 +160,13 @@ template <bool bmi>
 // Rows top .. bottom − 1, four at a time. `clipped`: any triangle, rows already limited to the
 // viewport's; a row starts at column 0 at the latest, its sums advanced over the columns
 // left of it (in closed form, as the plain form does), ends at column 160 at the latest,
-// and a texel offset outside the table wraps as the plain form wraps it. Otherwise only the
-// last texture (`last_texture`) can carry an offset past the table's end.
+// and a texel offset outside the table wraps as the plain form wraps it; `limits`, where
+// given, narrow each row further. Otherwise only the last texture (`last_texture`) can carry
+// an offset past the table's end.
 // `roundps`: the form's target has SSE4.1, whose roundps takes the ceilings.
 template <bool clipped, bool last_texture = false, bool roundps = false>
-[[gnu::always_inline]] inline void fill(int32_t top, int32_t bottom, int16_t txn, int32_t left = 1)
+[[gnu::always_inline]] inline void fill(int32_t top, int32_t bottom, int16_t txn,
+                                        const Tspan* limits = nullptr, int32_t left = 1)
 {
     const int32_t tex_base = (int32_t(txn) - 1) * texture_size;
     // the lane forms' own case reads through the texture's start
@@ -218,8 +220,11 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
                 dty[l] = float(int32_t(right.v) - left.v);
                 dxs[l] = float(dx);
                 if (clipped) {
-                    x0 = std::max<int32_t>(x0, 0);
-                    n = std::min<int32_t>(right.x, viewport_width) - x0;
+                    const int32_t from = limits ? std::max<int32_t>(limits[y].left, 0) : 0;
+                    const int32_t to = limits ? std::min<int32_t>(limits[y].right, viewport_width)
+                                              : viewport_width;
+                    x0 = std::max<int32_t>(x0, from);
+                    n = std::min<int32_t>(right.x, to) - x0;
                     if (n <= 0)
                         continue;  // nothing of the row shows
                     // the steps now, for the columns left of the viewport; the vector division
@@ -227,9 +232,9 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
                     dtx[l] = dtx[l] / dxs[l];
                     dty[l] = dty[l] / dxs[l];
                     dxs[l] = 1.0f;
-                    if (left.x < 0) {
-                        tx0[l] = repeated_sum(tx0[l], dtx[l], -int32_t(left.x));
-                        ty0[l] = repeated_sum(ty0[l], dty[l], -int32_t(left.x));
+                    if (x0 > left.x) {
+                        tx0[l] = repeated_sum(tx0[l], dtx[l], x0 - left.x);
+                        ty0[l] = repeated_sum(ty0[l], dty[l], x0 - left.x);
                     }
                 }
                 own[l] = true;
@@ -422,27 +427,28 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
 void fill_sse2(int32_t top, int32_t bottom, int16_t txn, int32_t left)
 {
     if (txn == texture_count)
-        fill<false, true>(top, bottom, txn, left);
+        fill<false, true>(top, bottom, txn, nullptr, left);
     else
-        fill<false, false>(top, bottom, txn, left);
+        fill<false, false>(top, bottom, txn, nullptr, left);
 }
 
 [[gnu::target("avx2,bmi")]] void fill_avx2(int32_t top, int32_t bottom, int16_t txn, int32_t left)
 {
     if (txn == texture_count)
-        fill<false, true, true>(top, bottom, txn, left);
+        fill<false, true, true>(top, bottom, txn, nullptr, left);
     else
-        fill<false, false, true>(top, bottom, txn, left);
+        fill<false, false, true>(top, bottom, txn, nullptr, left);
 }
 
-void fill_clipped_sse2(int32_t top, int32_t bottom, int16_t txn)
+void fill_clipped_sse2(int32_t top, int32_t bottom, int16_t txn, const Tspan* limits)
 {
-    fill<true>(top, bottom, txn);
+    fill<true>(top, bottom, txn, limits);
 }
 
-[[gnu::target("avx2,bmi")]] void fill_clipped_avx2(int32_t top, int32_t bottom, int16_t txn)
+[[gnu::target("avx2,bmi")]] void fill_clipped_avx2(int32_t top, int32_t bottom, int16_t txn,
+                                                   const Tspan* limits)
 {
-    fill<true, false, true>(top, bottom, txn);
+    fill<true, false, true>(top, bottom, txn, limits);
 }
 
 bool have_sse2()
@@ -473,8 +479,8 @@ bool have_avx2()
 
 void fill_sse2(int32_t, int32_t, int16_t, int32_t) {}
 void fill_avx2(int32_t, int32_t, int16_t, int32_t) {}
-void fill_clipped_sse2(int32_t, int32_t, int16_t) {}
-void fill_clipped_avx2(int32_t, int32_t, int16_t) {}
+void fill_clipped_sse2(int32_t, int32_t, int16_t, const Tspan*) {}
+void fill_clipped_avx2(int32_t, int32_t, int16_t, const Tspan*) {}
 bool have_sse2() { return false; }
 bool have_avx2() { return false; }
 
