@@ -357,8 +357,9 @@ void scan_edges(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot)
 }
 
 // Tpoly in `form`; with `limits`, every row through the clipped rows, held to its limits.
-void draw(tpoly_form form, const Tspan* limits, const Tpoint& c1, const Tpoint& c2,
-          const Tpoint& c3, int16_t txn)
+// Inlined into both callers: a call more costs a triangle about 1 % of its time.
+[[gnu::always_inline]] inline void draw(tpoly_form form, const Tspan* limits, const Tpoint& c1,
+                                        const Tpoint& c2, const Tpoint& c3, int16_t txn)
 {
     const ranked r = rank_corners(c1, c2, c3);
     const Tpoint& top = tp[r.min];
