@@ -287,9 +287,15 @@ TEST(RepeatedSum, EqualsOneAddAtATimeAcrossTheRange)
         std::memcpy(&f, &u, sizeof f);
         return f;
     };
-    for (int n = 0; n < 60000; n++) {
+    auto bits_of = [](uint32_t u) {
+        float f;
+        std::memcpy(&f, &u, sizeof f);
+        return f;
+    };
+    for (int n = 0; n < 80000; n++) {
         float s, m;
-        switch (n % 6) {
+        int64_t count = int64_t(rng() % 40000);
+        switch (n % 8) {
         case 0: s = any_float(), m = any_float(); break;  // NaN, inf, subnormals included
         case 1:  // what Tpoly's rows and edges see: 16-bit starts, ratios of 16-bit numbers
             s = float(int(rng() % 65536) - 32768);
@@ -306,11 +312,29 @@ TEST(RepeatedSum, EqualsOneAddAtATimeAcrossTheRange)
         case 4:  // across zero and through many binades
             s = float(real(-100, 100)), m = float(real(-3, 3));
             break;
-        default:  // powers of two: starts on a binade's edge
+        case 5:  // powers of two: starts on a binade's edge
             s = float(std::ldexp(rng() % 2 ? 1.0 : -1.0, int(rng() % 80) - 40));
             m = float(std::ldexp(real(-1, 1), int(rng() % 80) - 50));
+            break;
+        case 6: {  // j steps of D ulps (a tie, or a hair more) from a binade's end, run to an
+                   // add before it, onto it, or past it
+            const int p = int(rng() % 60) - 30;
+            const int64_t D = 1 + int64_t(rng() % 3000), j = 1 + int64_t(rng() % 2500);
+            const double u = std::ldexp(1.0, p - 23);
+            const bool up = rng() % 2;
+            s = float(up ? std::ldexp(1.0, p + 1) - double(j * D) * u
+                         : std::ldexp(1.0, p) + double(j * D) * u);
+            const double frac = rng() % 3 == 0 ? 0.0 : rng() % 2 ? 0.5 : 1.0 / 1024;
+            m = float((up ? 1 : -1) * (double(D) + frac) * u);
+            if (rng() % 2)
+                s = -s, m = -m;
+            count = j - 1 + int64_t(rng() % 4);
+            break;
         }
-        const int64_t count = int64_t(rng() % 40000);
+        default:  // subnormal steps near the bottom of the normal range
+            s = float(std::ldexp(real(-1, 1), -124 - int(rng() % 4)));
+            m = bits_of(uint32_t(rng() % 0x800000) | (rng() % 2 ? 0x80000000u : 0));
+        }
         const float want = one_add_at_a_time(s, m, count), got = repeated_sum(s, m, count);
         if (std::isnan(want))
             ASSERT_TRUE(std::isnan(got)) << s << " + " << m << " x " << count;

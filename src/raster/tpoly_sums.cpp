@@ -4,23 +4,17 @@
 // is the multiples of u = 2^(e−23), s is a multiple of u, and the rounded s + m is
 // s + round(m / u)·u, the same step for every add. The one exception is a tie (m / u ends
 // in .5): ties go to the even multiple, so after the first such add s is even and the step
-// stays even from then on. Outside the normal range, or where an add leaves the binade,
-// the add is done as it stands. The binade and the multiple come straight from the bits.
+// stays even from then on. Each round does one add as it stands (it may leave the binade,
+// or start from zero, a subnormal or a tie), then takes every add that stays in the binade
+// at once, in integers on the bits: no float is formed but the result.
 #include "raster/tpoly_sums.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace {
 
 constexpr int64_t two23 = int64_t{1} << 23, two24 = int64_t{1} << 24;
-
-// 2^k as a double, for k well inside the double range.
-double power_of_two(int k)
-{
-    return std::ldexp(1.0, k);
-}
 
 // The float's bits and back, through memcpy: the web build's C++ library lacks bit_cast.
 uint32_t float_bits(float f)
@@ -36,68 +30,68 @@ float bits_float(uint32_t u)
     return f;
 }
 
-// The largest whole number not above x, for |x| < 2^62.
-int64_t floor_whole(double x)
-{
-    const int64_t t = int64_t(x);  // toward zero
-    return t - (double(t) > x);
-}
-
 }  // namespace
 
 float repeated_sum(float s, float m, int64_t n)
 {
+    const uint32_t mbits = float_bits(m);
+    const int em = int(mbits >> 23 & 0xFF);
+    // m = ±Mm·2^(em − 150), subnormals with their own exponent 1 and no leading bit
+    const int64_t Mm = int64_t(mbits & 0x7FFFFFu) | (em != 0 ? two23 : 0);
+    const int em_true = em != 0 ? em : 1;
     while (n > 0) {
-        if (!std::isfinite(s) || !std::isfinite(m))
-            return s + m;  // inf or NaN: the first add gives what every later add keeps
-        if (m == 0.0f)
-            return s;
+        const float t = s + m;
+        n--;
+        if (float_bits(t) == float_bits(s))
+            return s;  // every later add gives s again
+        s = t;
+        if (!std::isfinite(s))
+            return s;  // inf or NaN: every later add keeps it
+        if (n == 0)
+            break;
         const uint32_t bits = float_bits(s);
-        const uint32_t sign = bits & 0x80000000u;
         const int e = int(bits >> 23 & 0xFF);
-        if (e < 2 || e > 252) {
-            s = s + m;  // subnormal, zero, or where 2^(e+1) would overflow: one add
-            n--;
+        // m in units u = 2^(e − 150) of s's binade: M = Mm / 2^sh. Where m is not below
+        // half of 2^e the binade holds a step or two: taken one by one. At or below e 1
+        // (subnormal neighbours) and above 252 (2^(e+1) overflows) likewise.
+        const int sh = e - em_true;
+        if (e < 2 || e > 252 || sh < 1)
             continue;
-        }
-        // s = ±S·u with S in [2^23, 2^24) and u = 2^(e − 150); work on the positive side,
-        // the grid is symmetric
+        // s = ±S·u with S in [2^23, 2^24); the grid is symmetric, so work on S, moving up
+        // when m has s's sign
         const int64_t S = int64_t(bits & 0x7FFFFFu) | two23;
-        const double M = double(sign ? -m : m) * power_of_two(150 - e);  // exact
-        // the sum's exact value S + M must lie in [2^23, 2^24] for the step to hold
-        if (!(std::fabs(M) <= double(two23))) {
-            s = s + m;
-            n--;
-            continue;
-        }
-        const int64_t fM = floor_whole(M);
-        const double frac = M - double(fM);  // exact, in [0, 1)
-        const int64_t cM = frac == 0.0 ? fM : fM + 1;
-        const int64_t lo = two23 - fM, hi = two24 - cM;  // bounds on S itself
-        if (S < lo || S > hi) {
-            s = s + m;  // this add leaves the binade
-            n--;
-            continue;
-        }
-        int64_t D;
-        if (frac != 0.5) {
-            D = frac < 0.5 ? fM : fM + 1;
-        } else if (S % 2 != 0) {
-            s = s + m;  // a tie from an odd multiple: one add makes it even
-            n--;
+        const bool up = (bits ^ mbits) >> 31 == 0;
+        // |M| = a + r / 2^sh, r compared with the half: a tie rounds to even, which from an
+        // even S is the even one of a and a + 1
+        int64_t a, D;
+        bool exact;
+        if (sh >= 26) {
+            // |M| < 1/4: rounds to no step, which the add above would have shown; the
+            // exception is s = 2^e moving down into the finer grid below, taken one by one
             continue;
         } else {
-            D = fM % 2 == 0 ? fM : fM + 1;  // from an even one, the even step
+            a = Mm >> sh;
+            const int64_t r = Mm & ((int64_t{1} << sh) - 1), half = int64_t{1} << (sh - 1);
+            exact = r == 0;
+            if (r == half && S % 2 != 0)
+                continue;  // a tie from an odd multiple: the next add makes it even
+            D = a + (r > half || (r == half && a % 2 != 0));
         }
-        if (D == 0)
-            return s;  // every add rounds back to s
-        // steps k = 0 .. K−1 keep S + k·D in [lo, hi]; all of these are whole, below 2^25
-        const int64_t room = D > 0 ? (hi - S) / D : (S - lo) / -D;
-        const int64_t k = std::min(n, room + 1);
-        const int64_t T = S + k * D;  // in [2^23, 2^24]
+        // every sum S ± |M| must lie in [2^23, 2^24] for the step to hold: S within
+        // [lo, hi], whose distance from S, divided by the step, counts the adds
+        const int64_t ceil_a = a + !exact;
+        const int64_t dist = up ? two24 - ceil_a - S : S - two23 - ceil_a;
+        if (dist < 0 || D == 0)
+            continue;
+        // steps 0 .. room stay inside, so room + 1 adds can be taken; the quotient of two
+        // whole numbers below 2^24, rounded in double, truncates to the true one
+        int64_t k = n;
+        if (n > (int64_t{1} << 30) || (n - 1) * D > dist)
+            k = int64_t(double(dist) / double(D)) + 1;
+        const int64_t T = up ? S + k * D : S - k * D;  // in [2^23, 2^24]
         const uint32_t out = T == two24 ? uint32_t(e + 1) << 23
                                         : uint32_t(e) << 23 | uint32_t(T & 0x7FFFFF);
-        s = bits_float(sign | out);
+        s = bits_float((bits & 0x80000000u) | out);
         n -= k;
     }
     return s;
