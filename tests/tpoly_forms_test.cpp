@@ -168,6 +168,23 @@ TEST_P(Forms, SameAsPlainOnKnifeEdgeSums)
     }
 }
 
+TEST_P(Forms, SameAsPlainWhereEdgeSumsPassSixteenBits)
+{
+    // The long edge climbs 3 in x, u and v to 32767 over 960 rows; each add rounds up to two
+    // ulps there, so the sums overshoot and the ceilings, at 32768, must stay at the
+    // 16-bit limit: the right ends of the rows, and their texels, depend on it. The excess
+    // starts above the viewport (walked in closed form) or inside it (row by row).
+    const tri cases[] = {
+        {{32764, -760, 32764, 32764, 32767, 200, 32767, 32767, -32768, 99, 0, 0, 1}},
+        {{32764, -700, 32764, 32764, 32767, 260, 32767, 32767, -32768, 99, 5, 9, 2}},
+        {{-32768, 99, 0, 0, 32767, 260, 32767, 32767, 32764, -700, 32764, 32764, 3}},
+    };
+    for (const tri& t : cases) {
+        draw_both(t);
+        ASSERT_EQ(difference(), "") << describe(t);
+    }
+}
+
 struct angles {
     int16_t ax, ay, az;
 };

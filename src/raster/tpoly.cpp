@@ -102,6 +102,73 @@ void scan_inside_avx2(const Tpoint& i, const Tpoint& f, Tedge* table, int32_t (*
 }
 #endif
 
+// Tscan for the lane forms' other triangles: the same sums and ceilings, the three side by
+// side in one vector. Rows above the viewport are walked in closed form, rows below it not at
+// all (the filling reads rows 0..99 only), and the saturating pack keeps a ceiling at the
+// 16-bit limit as edge_value does.
+template <bool roundps>
+[[gnu::always_inline]] inline void scan_clipped(const Tpoint& i, const Tpoint& f, Tedge* table)
+{
+    typedef float v4f __attribute__((vector_size(16)));
+    typedef int32_t v4i __attribute__((vector_size(16)));
+    typedef int16_t v8s __attribute__((vector_size(16)));
+    const int32_t dy = int32_t(f.y) - i.y;
+    const int32_t last = std::min<int32_t>(f.y, viewport_height - 1);
+    if (dy == 0 || last < 0)
+        return;
+    const v4i start = {i.x, i.tx, i.ty, 0};
+    const v4i end = {f.x, f.tx, f.ty, 0};
+    // one true division in each lane, as the three of Tscan
+    const v4f m = __builtin_convertvector(end - start, v4f) / float(dy);
+    v4f sum = __builtin_convertvector(start, v4f);
+    int32_t y = i.y;
+    if (y < 0) {
+        for (int l = 0; l < 3; l++)
+            sum[l] = repeated_sum(sum[l], m[l], -y);
+        y = 0;
+    }
+    for (; y <= last; y++) {
+        v4i c;
+#if defined(__x86_64__) || defined(__i386__)
+        if constexpr (roundps) {
+            v4f up = sum;
+            __asm__("vroundps $10, %1, %0" : "=x"(up) : "x"(up));
+            c = __builtin_convertvector(up, v4i);
+        } else
+#endif
+        {
+            // the sums stay far inside 32 bits, where truncation and one up give ceil
+            const v4i t = __builtin_convertvector(sum, v4i);
+            c = t - (__builtin_convertvector(t, v4f) < sum);
+        }
+#ifdef __SSE2__
+        const v8s packed = __builtin_ia32_packssdw128(c, c);
+        __builtin_memcpy(&table[y], &packed, sizeof table[y]);
+#else
+        table[y] = {int16_t(std::clamp(c[0], -32768, 32767)), int16_t(std::clamp(c[1], -32768, 32767)),
+                    int16_t(std::clamp(c[2], -32768, 32767))};
+#endif
+        sum += m;
+    }
+}
+
+void scan_clipped_sse2(const Tpoint& i, const Tpoint& f, Tedge* table)
+{
+    scan_clipped<false>(i, f, table);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("avx2")]] void scan_clipped_avx2(const Tpoint& i, const Tpoint& f, Tedge* table)
+{
+    scan_clipped<true>(i, f, table);
+}
+#else
+void scan_clipped_avx2(const Tpoint& i, const Tpoint& f, Tedge* table)
+{
+    scan_clipped<false>(i, f, table);
+}
+#endif
+
 // Every corner in the viewport and in its texture, a texture of the table: the lane forms'
 // case, in which no row needs clipping, wrapping or a 16-bit guard.
 bool inside(const Tpoint (&c)[3], int16_t txn)
@@ -263,18 +330,29 @@ void Tpoly_form(tpoly_form form, int16_t x1, int16_t y1, int16_t tx1, int16_t ty
     const Tpoint& top = tp[min];
     const Tpoint& mdl = tp[mid];
     const Tpoint& bot = tp[max];
-    if (form == tpoly_form::plain || !inside(tp, txn)) {
+    if (form == tpoly_form::plain) {
         Tscan(top.x, top.y, top.tx, top.ty, bot.x, bot.y, bot.tx, bot.ty, 1);
         Tscan(top.x, top.y, top.tx, top.ty, mdl.x, mdl.y, mdl.tx, mdl.ty, 2);
         Tscan(mdl.x, mdl.y, mdl.tx, mdl.ty, bot.x, bot.y, bot.tx, bot.ty, 2);
+        fill_plain(top, bot, txn);
+        return;
+    }
+    if (!inside(tp, txn)) {
         const int32_t first = std::max<int32_t>(top.y, 0);
         const int32_t end = std::min<int32_t>(bot.y, viewport_height);
-        if (form == tpoly_form::avx2)
+        if (first >= end)
+            return;  // no row in the viewport: no edge need be walked
+        if (form == tpoly_form::avx2) {
+            scan_clipped_avx2(top, bot, Tedge1);
+            scan_clipped_avx2(top, mdl, Tedge2);
+            scan_clipped_avx2(mdl, bot, Tedge2);
             tpoly_lanes::fill_clipped_avx2(first, end, txn);
-        else if (form == tpoly_form::sse2)
+        } else {
+            scan_clipped_sse2(top, bot, Tedge1);
+            scan_clipped_sse2(top, mdl, Tedge2);
+            scan_clipped_sse2(mdl, bot, Tedge2);
             tpoly_lanes::fill_clipped_sse2(first, end, txn);
-        else
-            fill_plain(top, bot, txn);
+        }
         return;
     }
     if (form == tpoly_form::avx2) {
