@@ -309,9 +309,15 @@ TEST(RepeatedSum, EqualsOneAddAtATimeAcrossTheRange)
         std::memcpy(&f, &u, sizeof f);
         return f;
     };
+    struct run {
+        float s, m;
+        int32_t count;
+        float want;
+    };
+    std::vector<run> runs;
     for (int n = 0; n < 80000; n++) {
         float s, m;
-        int64_t count = int64_t(rng() % 40000);
+        int32_t count = int32_t(rng() % 40000);
         switch (n % 8) {
         case 0: s = any_float(), m = any_float(); break;  // NaN, inf, subnormals included
         case 1:  // what Tpoly's rows and edges see: 16-bit starts, ratios of 16-bit numbers
@@ -345,19 +351,56 @@ TEST(RepeatedSum, EqualsOneAddAtATimeAcrossTheRange)
             m = float((up ? 1 : -1) * (double(D) + frac) * u);
             if (rng() % 2)
                 s = -s, m = -m;
-            count = j - 1 + int64_t(rng() % 4);
+            count = int32_t(j - 1 + int64_t(rng() % 4));
             break;
         }
         default:  // subnormal steps near the bottom of the normal range
             s = float(std::ldexp(real(-1, 1), -124 - int(rng() % 4)));
             m = bits_of(uint32_t(rng() % 0x800000) | (rng() % 2 ? 0x80000000u : 0));
         }
-        const float want = one_add_at_a_time(s, m, count), got = repeated_sum(s, m, count);
-        if (std::isnan(want))
-            ASSERT_TRUE(std::isnan(got)) << s << " + " << m << " x " << count;
-        else
-            ASSERT_EQ(bits(got), bits(want))
-                << std::hexfloat << s << " + " << m << " x " << count << ": " << got << " vs " << want;
+        runs.push_back({s, m, count, one_add_at_a_time(s, m, count)});
+    }
+    auto check = [](const run& r, float got) {
+        if (std::isnan(r.want))
+            return std::isnan(got);
+        return bits(got) == bits(r.want);
+    };
+    using form = void (*)(float(&)[8], const float(&)[8], const int32_t(&)[8]);
+    std::vector<std::pair<const char*, form>> forms{{"sse2", repeated_sums}};
+    if (tpoly_form_available(tpoly_form::avx2))
+        forms.push_back({"avx2", repeated_sums_avx2});
+    for (auto [name, sums] : forms) {
+        // eight runs at once, each lane ending in its own round; then each run alone in a
+        // lane, the others idle (n = 0) and kept as they are
+        for (size_t i = 0; i + 8 <= runs.size(); i += 8) {
+            float s[8], m[8];
+            int32_t n[8];
+            for (int l = 0; l < 8; l++)
+                s[l] = runs[i + l].s, m[l] = runs[i + l].m, n[l] = runs[i + l].count;
+            sums(s, m, n);
+            for (int l = 0; l < 8; l++) {
+                const run& r = runs[i + l];
+                ASSERT_TRUE(check(r, s[l])) << name << std::hexfloat << " lane " << l << ": "
+                                            << r.s << " + " << r.m << " x " << r.count << ": "
+                                            << s[l] << ", not " << r.want;
+            }
+        }
+        for (size_t i = 0; i < runs.size(); i++) {
+            const run& r = runs[i];
+            const int lane = int(i % 8);
+            float s[8] = {1, -2, 3, -4, 5, -6, 7, -8}, m[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+            int32_t n[8] = {};
+            s[lane] = r.s, m[lane] = r.m, n[lane] = r.count;
+            sums(s, m, n);
+            ASSERT_TRUE(check(r, s[lane])) << name << std::hexfloat << " alone: " << r.s << " + "
+                                           << r.m << " x " << r.count << ": " << s[lane]
+                                           << ", not " << r.want;
+            for (int l = 0; l < 8; l++) {
+                if (l != lane) {
+                    ASSERT_EQ(s[l], float(l % 2 ? -(l + 1) : l + 1)) << name << " idle lane " << l;
+                }
+            }
+        }
     }
 }
 

@@ -123,8 +123,13 @@ template <bool roundps>
     v4f sum = __builtin_convertvector(start, v4f);
     int32_t y = i.y;
     if (y < 0) {
-        for (int l = 0; l < 3; l++)
-            sum[l] = repeated_sum(sum[l], m[l], -y);
+        float run_s[8] = {sum[0], sum[1], sum[2]}, run_m[8] = {m[0], m[1], m[2]};
+        const int32_t run_n[8] = {-y, -y, -y};
+        if constexpr (roundps)
+            repeated_sums_avx2(run_s, run_m, run_n);
+        else
+            repeated_sums(run_s, run_m, run_n);
+        sum = v4f{run_s[0], run_s[1], run_s[2], 0};
         y = 0;
     }
     for (; y <= last; y++) {
@@ -208,8 +213,10 @@ void fill_plain(const Tpoint& top, const Tpoint& bot, int16_t txn)
         if (xf <= 0)
             continue;  // nothing of the row shows: its sums need not run
         if (x < 0) {
-            tx = repeated_sum(tx, mtx, -x);
-            ty = repeated_sum(ty, mty, -x);
+            float run_s[8] = {tx, ty}, run_m[8] = {mtx, mty};
+            const int32_t run_n[8] = {-x, -x};
+            repeated_sums(run_s, run_m, run_n);
+            tx = run_s[0], ty = run_s[1];
             x = 0;
         }
         const int32_t col_end = std::min<int32_t>(xf, viewport_width);
@@ -264,9 +271,10 @@ void Tscan(int16_t xi, int16_t yi, int16_t txi, int16_t tyi, int16_t xf, int16_t
     int32_t y = yi;
     if (y < 0) {
         const int32_t above = std::min<int32_t>(last + 1, 0) - y;
-        xx = repeated_sum(xx, m, above);
-        tx = repeated_sum(tx, mtx, above);
-        ty = repeated_sum(ty, mty, above);
+        float run_s[8] = {xx, tx, ty}, run_m[8] = {m, mtx, mty};
+        const int32_t run_n[8] = {above, above, above};
+        repeated_sums(run_s, run_m, run_n);
+        xx = run_s[0], tx = run_s[1], ty = run_s[2];
         y += above;
     }
     for (; y <= last; y++) {

@@ -177,6 +177,12 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
             alignas(32) float tx0[L], ty0[L], dtx[L], dty[L], dxs[L];
             bool own[L];  // false: a lane that repeats another lane's row
             int32_t source = -1;
+            // clipped: the runs of adds over the columns left of each row's first one, the
+            // rows' tx in lanes 0 .. 3 and their ty in lanes 4 .. 7, all taken at once below
+            static_assert(2 * L == 8, "tx and ty of the group's rows fill the eight lanes");
+            float run_s[2 * L] = {}, run_m[2 * L] = {};
+            int32_t run_n[2 * L] = {};
+            bool runs = false;
             for (int l = 0; l < L; l++) {
                 const int32_t y = y0 + l;
                 own[l] = false;
@@ -207,9 +213,11 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
                     dtx[l] = dtx[l] / dxs[l];
                     dty[l] = dty[l] / dxs[l];
                     dxs[l] = 1.0f;
-                    if (left.x < 0) {
-                        tx0[l] = repeated_sum(tx0[l], dtx[l], -int32_t(left.x));
-                        ty0[l] = repeated_sum(ty0[l], dty[l], -int32_t(left.x));
+                    if (left.x < x0) {
+                        run_s[l] = tx0[l], run_m[l] = dtx[l];
+                        run_s[L + l] = ty0[l], run_m[L + l] = dty[l];
+                        run_n[l] = run_n[L + l] = x0 - left.x;
+                        runs = true;
                     }
                 }
                 own[l] = true;
@@ -221,6 +229,15 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
             }
             if (source < 0)
                 continue;
+            if (clipped && runs) {
+                if constexpr (roundps)
+                    repeated_sums_avx2(run_s, run_m, run_n);
+                else
+                    repeated_sums(run_s, run_m, run_n);
+                for (int l = 0; l < L; l++)
+                    if (run_n[l] > 0)
+                        tx0[l] = run_s[l], ty0[l] = run_s[L + l];
+            }
             // a lane without a row of its own draws one of the others again
             for (int l = 0; l < L; l++)
                 if (!own[l]) {

@@ -6,93 +6,129 @@
 // in .5): ties go to the even multiple, so after the first such add s is even and the step
 // stays even from then on. Each round does one add as it stands (it may leave the binade,
 // or start from zero, a subnormal or a tie), then takes every add that stays in the binade
-// at once, in integers on the bits: no float is formed but the result.
+// at once, in integers on the bits.
+//
+// Eight runs go side by side in vector lanes, each lane its own run: a round costs about as
+// much for eight as for one, and the rounds of a run are one long chain of dependent steps.
 #include "raster/tpoly_sums.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace {
 
-constexpr int64_t two23 = int64_t{1} << 23, two24 = int64_t{1} << 24;
+// Lane by lane: a where the mask is set (all ones), b where it is clear.
+#define Y3D_PICK(mask, a, b) (((mask) & (a)) | (~(mask) & (b)))
 
-// The float's bits and back, through memcpy: the web build's C++ library lacks bit_cast.
-uint32_t float_bits(float f)
+// Runs in P vectors of W lanes each (vi, vf: W 32-bit integers or floats), the P vectors
+// interleaved round by round. One template for both forms: four lanes a vector with SSE2
+// (wider vectors than the target has would be taken apart lane by lane), eight inside the
+// AVX2 target.
+template <typename vi, typename vf, int P>
+[[gnu::always_inline]] inline void sums_in_lanes(float* s, const float* m, const int32_t* n)
 {
-    uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
+    typedef uint32_t vu __attribute__((vector_size(sizeof(vi))));
+    constexpr int W = int(sizeof(vi) / 4);
+    vi sb[P], mb[P], left[P], em_true[P];
+    vf Mm[P];
+    std::memcpy(sb, s, sizeof sb);
+    std::memcpy(mb, m, sizeof mb);
+    std::memcpy(left, n, sizeof left);
+    for (int p = 0; p < P; p++) {
+        // m = ±Mm·2^(em − 150), a subnormal with exponent 1 and no leading bit; Mm < 2^24
+        // is exact as a float
+        const vi em = mb[p] >> 23 & 0xFF;
+        const vi subnormal = em == 0;
+        em_true[p] = em - subnormal;
+        Mm[p] = __builtin_convertvector((mb[p] & 0x7FFFFF) | (~subnormal & 0x800000), vf);
+    }
+    for (;;) {
+        vi live = left[0] > 0;
+        for (int p = 1; p < P; p++)
+            live |= left[p] > 0;
+        uint64_t w[W / 2];
+        std::memcpy(w, &live, sizeof w);
+        uint64_t any = 0;
+        for (uint64_t x : w)
+            any |= x;
+        if (any == 0)
+            break;
+        for (int p = 0; p < P; p++) {
+            vi& b = sb[p];
+            vi& to_go = left[p];
+            // the add as it stands; a lane that it leaves as it was has its value for good
+            const vi tb = (vi)((vf)b + (vf)mb[p]);
+            const vi moved = (to_go > 0) & (tb != b);
+            b = Y3D_PICK(moved, tb, b);
+            to_go = moved & (to_go - 1);
+            vi go = moved & (to_go > 0);
+
+            // m in units u = 2^(e − 150) of s's binade: |M| = Mm / 2^sh. Where m is not
+            // below half of 2^e the binade holds a step or two, taken one by one; likewise
+            // at or below e 1 (subnormal neighbours), above 252 (where 2^(e+1) overflows;
+            // inf and NaN, which the next add keeps), and where |M| < 1/4 (no step: the
+            // next add shows it).
+            const vi e = b >> 23 & 0xFF;
+            const vi sh = e - em_true[p];
+            go &= (e >= 2) & (e <= 252) & (sh >= 1) & (sh <= 25);
+            const vi shift = Y3D_PICK(sh < 1, vi{} + 1, Y3D_PICK(sh > 25, vi{} + 25, sh));
+            const vf x = Mm[p] * (vf)((127 - shift) << 23);  // exact: a power of two
+            // |M| = a + f, f exact; a tie rounds to even, which from an even S is the even
+            // one of a and a + 1
+            const vi a = __builtin_convertvector(x, vi);
+            const vf f = x - __builtin_convertvector(a, vf);
+            const vi exact = f == 0.0f, tie = f == 0.5f, above = f > 0.5f;
+            // s = ±S·u with S in [2^23, 2^24); the grid is symmetric, so work on S, moving
+            // up when m has s's sign
+            const vi S = (b & 0x7FFFFF) | 0x800000;
+            go &= ~(tie & -(S & 1));  // a tie from an odd multiple: the next add evens it
+            const vi D = a - (above | (tie & -(a & 1)));
+            const vi ceil_a = a - ~exact;
+            const vi up = (b ^ mb[p]) >= 0;
+            // every sum S ± |M| must lie in [2^23, 2^24] for the step to hold: S within
+            // [lo, hi], whose distance from S, divided by the step, counts the adds
+            const vi dist = Y3D_PICK(up, (1 << 24) - ceil_a - S, S - (1 << 23) - ceil_a);
+            go &= (dist >= 0) & (D > 0);
+            // steps 0 .. room stay inside, so room + 1 adds can be taken; the quotient of
+            // two whole numbers below 2^24, rounded to single precision, truncates to the
+            // true one
+            const vi step = Y3D_PICK(D > 0, D, vi{} + 1);
+            const vi room = __builtin_convertvector(
+                __builtin_convertvector(dist, vf) / __builtin_convertvector(step, vf), vi);
+            const vi k = Y3D_PICK(to_go <= room, to_go, room + 1);
+            // S ± k·step in [2^23, 2^24] where the lane goes on (elsewhere any bits)
+            const vu kD = (vu)k * (vu)step;
+            const vu T = Y3D_PICK((vu)up, (vu)S + kD, (vu)S - kD);
+            const vi out = (vi)(((vu)e << 23) + T - (1u << 23)) | (b & int32_t(0x80000000u));
+            b = Y3D_PICK(go, out, b);
+            to_go = Y3D_PICK(go, to_go - k, to_go);
+        }
+    }
+    std::memcpy(s, sb, sizeof sb);
 }
-float bits_float(uint32_t u)
-{
-    float f;
-    std::memcpy(&f, &u, sizeof f);
-    return f;
-}
+
+typedef float v4f __attribute__((vector_size(16)));
+typedef int32_t v4i __attribute__((vector_size(16)));
+
+#undef Y3D_PICK
 
 }  // namespace
 
-float repeated_sum(float s, float m, int64_t n)
+void repeated_sums(float (&s)[8], const float (&m)[8], const int32_t (&n)[8])
 {
-    const uint32_t mbits = float_bits(m);
-    const int em = int(mbits >> 23 & 0xFF);
-    // m = ±Mm·2^(em − 150), subnormals with their own exponent 1 and no leading bit
-    const int64_t Mm = int64_t(mbits & 0x7FFFFFu) | (em != 0 ? two23 : 0);
-    const int em_true = em != 0 ? em : 1;
-    while (n > 0) {
-        const float t = s + m;
-        n--;
-        if (float_bits(t) == float_bits(s))
-            return s;  // every later add gives s again
-        s = t;
-        if (!std::isfinite(s))
-            return s;  // inf or NaN: every later add keeps it
-        if (n == 0)
-            break;
-        const uint32_t bits = float_bits(s);
-        const int e = int(bits >> 23 & 0xFF);
-        // m in units u = 2^(e − 150) of s's binade: M = Mm / 2^sh. Where m is not below
-        // half of 2^e the binade holds a step or two: taken one by one. At or below e 1
-        // (subnormal neighbours) and above 252 (2^(e+1) overflows) likewise.
-        const int sh = e - em_true;
-        if (e < 2 || e > 252 || sh < 1)
-            continue;
-        // s = ±S·u with S in [2^23, 2^24); the grid is symmetric, so work on S, moving up
-        // when m has s's sign
-        const int64_t S = int64_t(bits & 0x7FFFFFu) | two23;
-        const bool up = (bits ^ mbits) >> 31 == 0;
-        // |M| = a + r / 2^sh, r compared with the half: a tie rounds to even, which from an
-        // even S is the even one of a and a + 1
-        int64_t a, D;
-        bool exact;
-        if (sh >= 26) {
-            // |M| < 1/4: rounds to no step, which the add above would have shown; the
-            // exception is s = 2^e moving down into the finer grid below, taken one by one
-            continue;
-        } else {
-            a = Mm >> sh;
-            const int64_t r = Mm & ((int64_t{1} << sh) - 1), half = int64_t{1} << (sh - 1);
-            exact = r == 0;
-            if (r == half && S % 2 != 0)
-                continue;  // a tie from an odd multiple: the next add makes it even
-            D = a + (r > half || (r == half && a % 2 != 0));
-        }
-        // every sum S ± |M| must lie in [2^23, 2^24] for the step to hold: S within
-        // [lo, hi], whose distance from S, divided by the step, counts the adds
-        const int64_t ceil_a = a + !exact;
-        const int64_t dist = up ? two24 - ceil_a - S : S - two23 - ceil_a;
-        if (dist < 0 || D == 0)
-            continue;
-        // steps 0 .. room stay inside, so room + 1 adds can be taken; the quotient of two
-        // whole numbers below 2^24, rounded in double, truncates to the true one
-        int64_t k = n;
-        if (n > (int64_t{1} << 30) || (n - 1) * D > dist)
-            k = int64_t(double(dist) / double(D)) + 1;
-        const int64_t T = up ? S + k * D : S - k * D;  // in [2^23, 2^24]
-        const uint32_t out = T == two24 ? uint32_t(e + 1) << 23
-                                        : uint32_t(e) << 23 | uint32_t(T & 0x7FFFFF);
-        s = bits_float((bits & 0x80000000u) | out);
-        n -= k;
-    }
-    return s;
+    sums_in_lanes<v4i, v4f, 2>(s, m, n);
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("avx2")]] void repeated_sums_avx2(float (&s)[8], const float (&m)[8],
+                                                const int32_t (&n)[8])
+{
+    typedef float v8f __attribute__((vector_size(32)));
+    typedef int32_t v8i __attribute__((vector_size(32)));
+    sums_in_lanes<v8i, v8f, 1>(s, m, n);
+}
+#else
+void repeated_sums_avx2(float (&s)[8], const float (&m)[8], const int32_t (&n)[8])
+{
+    sums_in_lanes<v4i, v4f, 2>(s, m, n);
+}
+#endif
