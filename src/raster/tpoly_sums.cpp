@@ -23,12 +23,14 @@ namespace {
 // interleaved round by round. One template for both forms: four lanes a vector with SSE2
 // (wider vectors than the target has would be taken apart lane by lane), eight inside the
 // AVX2 target.
-template <typename vi, typename vf, int P>
+// `shifts`: the target shifts each lane by its own count (AVX2), so |M| is taken apart in
+// integers; otherwise in floats, exactly.
+template <typename vi, typename vf, int P, bool shifts>
 [[gnu::always_inline]] inline void sums_in_lanes(float* s, const float* m, const int32_t* n)
 {
     typedef uint32_t vu __attribute__((vector_size(sizeof(vi))));
     constexpr int W = int(sizeof(vi) / 4);
-    vi sb[P], mb[P], left[P], em_true[P];
+    vi sb[P], mb[P], left[P], em_true[P], Mi[P];
     vf Mm[P];
     std::memcpy(sb, s, sizeof sb);
     std::memcpy(mb, m, sizeof mb);
@@ -39,7 +41,8 @@ template <typename vi, typename vf, int P>
         const vi em = mb[p] >> 23 & 0xFF;
         const vi subnormal = em == 0;
         em_true[p] = em - subnormal;
-        Mm[p] = __builtin_convertvector((mb[p] & 0x7FFFFF) | (~subnormal & 0x800000), vf);
+        Mi[p] = (mb[p] & 0x7FFFFF) | (~subnormal & 0x800000);
+        Mm[p] = __builtin_convertvector(Mi[p], vf);
     }
     for (;;) {
         vi live = left[0] > 0;
@@ -70,13 +73,21 @@ template <typename vi, typename vf, int P>
             const vi e = b >> 23 & 0xFF;
             const vi sh = e - em_true[p];
             go &= (e >= 2) & (e <= 252) & (sh >= 1) & (sh <= 25);
-            const vi shift = Y3D_PICK(sh < 1, vi{} + 1, Y3D_PICK(sh > 25, vi{} + 25, sh));
-            const vf x = Mm[p] * (vf)((127 - shift) << 23);  // exact: a power of two
-            // |M| = a + f, f exact; a tie rounds to even, which from an even S is the even
-            // one of a and a + 1
-            const vi a = __builtin_convertvector(x, vi);
-            const vf f = x - __builtin_convertvector(a, vf);
-            const vi exact = f == 0.0f, tie = f == 0.5f, above = f > 0.5f;
+            // |M| = a + a fraction, compared with a half: a tie rounds to even, which from
+            // an even S is the even one of a and a + 1
+            const vi shift = sh & 31;  // sh itself where the lane goes on
+            vi a, exact, tie, above;
+            if constexpr (shifts) {
+                a = (vi)((vu)Mi[p] >> (vu)shift);
+                const vu unit = (vu{} + 1) << (vu)shift;
+                const vi r = Mi[p] & (vi)(unit - 1), half = (vi)(unit >> 1);
+                exact = r == 0, tie = r == half, above = r > half;
+            } else {
+                const vf x = Mm[p] * (vf)((127 - shift) << 23);  // exact: a power of two
+                a = __builtin_convertvector(x, vi);
+                const vf f = x - __builtin_convertvector(a, vf);  // exact
+                exact = f == 0.0f, tie = f == 0.5f, above = f > 0.5f;
+            }
             // s = ±S·u with S in [2^23, 2^24); the grid is symmetric, so work on S, moving
             // up when m has s's sign
             const vi S = (b & 0x7FFFFF) | 0x800000;
@@ -115,7 +126,7 @@ typedef int32_t v4i __attribute__((vector_size(16)));
 
 void repeated_sums(float (&s)[8], const float (&m)[8], const int32_t (&n)[8])
 {
-    sums_in_lanes<v4i, v4f, 2>(s, m, n);
+    sums_in_lanes<v4i, v4f, 2, false>(s, m, n);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -124,11 +135,11 @@ void repeated_sums(float (&s)[8], const float (&m)[8], const int32_t (&n)[8])
 {
     typedef float v8f __attribute__((vector_size(32)));
     typedef int32_t v8i __attribute__((vector_size(32)));
-    sums_in_lanes<v8i, v8f, 1>(s, m, n);
+    sums_in_lanes<v8i, v8f, 1, true>(s, m, n);
 }
 #else
 void repeated_sums_avx2(float (&s)[8], const float (&m)[8], const int32_t (&n)[8])
 {
-    sums_in_lanes<v4i, v4f, 2>(s, m, n);
+    sums_in_lanes<v4i, v4f, 2, false>(s, m, n);
 }
 #endif
