@@ -168,16 +168,20 @@ TEST_P(Forms, SameAsPlainOnKnifeEdgeSums)
     }
 }
 
-TEST_P(Forms, SameAsPlainWhereEdgeSumsPassSixteenBits)
+TEST_P(Forms, SameAsPlainOnClippedTrianglesAtTheLimits)
 {
-    // The long edge climbs 3 in x, u and v to 32767 over 960 rows; each add rounds up to two
-    // ulps there, so the sums overshoot and the ceilings, at 32768, must stay at the
-    // 16-bit limit: the right ends of the rows, and their texels, depend on it. The excess
-    // starts above the viewport (walked in closed form) or inside it (row by row).
     const tri cases[] = {
+        // The long edge climbs 3 in x, u and v to 32767 over 960 rows; each add rounds up
+        // to two ulps there, so the sums overshoot and the ceilings, at 32768, must stay at
+        // the 16-bit limit: the right ends of the rows, and their texels, depend on it. The
+        // excess starts above the viewport (walked in closed form) or inside it (row by row).
         {{32764, -760, 32764, 32764, 32767, 200, 32767, 32767, -32768, 99, 0, 0, 1}},
         {{32764, -700, 32764, 32764, 32767, 260, 32767, 32767, -32768, 99, 5, 9, 2}},
         {{-32768, 99, 0, 0, 32767, 260, 32767, 32767, 32764, -700, 32764, 32764, 3}},
+        // One row, column −59 to 268, u 3 to 93, v 63, texture 6: at column 159 u would be
+        // 62.99999…, the sum is 63.00007, so its texel lies one past the table's end and
+        // wraps to the start.
+        {{-59, 0, 3, 63, 268, 0, 93, 63, 100, 1, 50, 63, 6}},
     };
     for (const tri& t : cases) {
         draw_both(t);

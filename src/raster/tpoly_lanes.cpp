@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "raster/buffers.h"
 #include "raster/tpoly.h"
@@ -116,6 +117,23 @@ typedef int32_t vi __attribute__((vector_size(4 * L)));
     hi = b[0];
 }
 
+// Whether every texel offset of a row of n pixels from (tx, ty), steps (mtx, mty), lies in
+// the table (texture base included). The sums run between their first and their exact last
+// value, give or take each add's rounding: at most half an ulp, 2^-24 of the largest value.
+inline bool stays_in_table(float tx, float mtx, float ty, float mty, int32_t n, int32_t base)
+{
+    auto ceilings = [n](float s, float m, double& lo, double& hi) {
+        const double k = n - 1, end = double(s) + k * double(m);
+        const double err = k * std::max(std::fabs(double(s)), std::fabs(end)) * 0x1p-22 + 0x1p-20;
+        lo = std::ceil(std::min(double(s), end) - err);
+        hi = std::ceil(std::max(double(s), end) + err);
+    };
+    double ulo, uhi, vlo, vhi;
+    ceilings(tx, mtx, ulo, uhi);
+    ceilings(ty, mty, vlo, vhi);
+    return base + vlo * 64 + ulo >= 0 && base + vhi * 64 + uhi < textable_size;
+}
+
 // Where a row of the plain form wraps its texel offset into the table.
 inline uint32_t wrapped(int32_t offset)
 {
@@ -168,6 +186,7 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
         alignas(32) int32_t at[L], len[L];
         int32_t longest = 0, shortest = INT32_MAX;
         vf sums[4];
+        bool may_wrap = clipped;  // whether a texel offset of the group can leave the table
         if (!clipped && rows_in_vectors(y0, bottom, sums, vto, lens)) {
             tx = sums[0], ty = sums[1], mtx = sums[2], mty = sums[3];
             __builtin_memcpy(at, &vto, sizeof at);
@@ -237,6 +256,12 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
                 for (int l = 0; l < L; l++)
                     if (run_n[l] > 0)
                         tx0[l] = run_s[l], ty0[l] = run_s[L + l];
+            }
+            if (clipped) {
+                may_wrap = false;
+                for (int l = 0; l < L; l++)
+                    may_wrap = may_wrap ||
+                               (own[l] && !stays_in_table(tx0[l], dtx[l], ty0[l], dty[l], len[l], tex_base));
             }
             // a lane without a row of its own draws one of the others again
             for (int l = 0; l < L; l++)
@@ -379,11 +404,17 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
         // clang compiles a lambda without the target of the function around it, so no
         // 256-bit operand may appear in one: built with clang (the fuzz build), the AVX2
         // form keeps its sums in four lanes.
+        auto four_lane_sums = [&] {
+            tx += mtx;
+            ty += mty;
+        };
 #if !defined(__clang__)
-        if constexpr (roundps && !clipped) {
+        if constexpr (roundps) {
             // tx and ty of the four rows in one 8-lane vector: one add, one rounding and one
             // conversion for both, each lane still its own sequential sum (every function
-            // that touches it is inlined into the AVX2 target, unoptimised builds included)
+            // that touches it is inlined into the AVX2 target, unoptimised builds included);
+            // clipped, where no offset of the group leaves the table
+            if (!may_wrap) {
             typedef float v8f __attribute__((vector_size(32)));
             typedef int32_t v8i __attribute__((vector_size(32)));
             v8f s = __builtin_shufflevector(tx, ty, 0, 1, 2, 3, 4, 5, 6, 7);
@@ -396,18 +427,17 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
                     const vi lo = __builtin_shufflevector(both, both, 0, 1, 2, 3);
                     vi hi;
                     __asm__("vextracti128 $1, %t1, %x0" : "=x"(hi) : "x"(both));
-                    return packed_offsets((hi << 6) + lo);
+                    return packed_offsets((hi << 6) + lo + (clipped ? tex_base : 0));
                 },
                 [&]() __attribute__((always_inline)) { s += m; });
-        } else
-#endif
-        {
-            draw([&] { return packed_offsets(column_offsets()); },
-                 [&] {
-                     tx += mtx;
-                     ty += mty;
-                 });
+            continue;
+            }
         }
+#endif
+        if (may_wrap)
+            draw([&] { return packed_offsets(column_offsets()); }, four_lane_sums);
+        else
+            draw([&] { return packed_offsets(offsets()); }, four_lane_sums);
     }
 }
 
