@@ -298,6 +298,59 @@ uint32_t bits(float f)
     return u;
 }
 
+// A run of adds and what the one-add loop makes of it.
+struct run {
+    float s, m;
+    int32_t count;
+    float want;
+};
+
+bool same_as_loop(const run& r, float got)
+{
+    return std::isnan(r.want) ? std::isnan(got) : bits(got) == bits(r.want);
+}
+
+// Every run in a full set of lanes, each lane ending in its own round; then each run alone
+// in a lane beside idle ones (n = 0), which keep their values.
+template <int lanes>
+void runs_in_lanes(const char* form, void (*sums)(float (&)[lanes], const float (&)[lanes],
+                                                  const int32_t (&)[lanes]),
+                   const std::vector<run>& runs)
+{
+    SCOPED_TRACE(std::string(form) + ", " + std::to_string(lanes) + " lanes");
+    for (size_t i = 0; i + lanes <= runs.size(); i += lanes) {
+        float s[lanes], m[lanes];
+        int32_t n[lanes];
+        for (int l = 0; l < lanes; l++)
+            s[l] = runs[i + l].s, m[l] = runs[i + l].m, n[l] = runs[i + l].count;
+        sums(s, m, n);
+        for (int l = 0; l < lanes; l++) {
+            const run& r = runs[i + l];
+            ASSERT_TRUE(same_as_loop(r, s[l])) << std::hexfloat << "lane " << l << ": " << r.s
+                                               << " + " << r.m << " x " << r.count << ": " << s[l]
+                                               << ", not " << r.want;
+        }
+    }
+    for (size_t i = 0; i < runs.size(); i++) {
+        const run& r = runs[i];
+        const int lane = int(i % lanes);
+        float s[lanes], m[lanes];
+        int32_t n[lanes] = {};
+        for (int l = 0; l < lanes; l++)
+            s[l] = float(l % 2 ? -(l + 1) : l + 1), m[l] = 1;
+        s[lane] = r.s, m[lane] = r.m, n[lane] = r.count;
+        sums(s, m, n);
+        ASSERT_TRUE(same_as_loop(r, s[lane])) << std::hexfloat << "alone: " << r.s << " + " << r.m
+                                              << " x " << r.count << ": " << s[lane] << ", not "
+                                              << r.want;
+        for (int l = 0; l < lanes; l++) {
+            if (l != lane) {
+                ASSERT_EQ(s[l], float(l % 2 ? -(l + 1) : l + 1)) << "idle lane " << l;
+            }
+        }
+    }
+}
+
 TEST(RepeatedSum, EqualsOneAddAtATimeAcrossTheRange)
 {
     std::mt19937_64 rng(7);
@@ -312,11 +365,6 @@ TEST(RepeatedSum, EqualsOneAddAtATimeAcrossTheRange)
         float f;
         std::memcpy(&f, &u, sizeof f);
         return f;
-    };
-    struct run {
-        float s, m;
-        int32_t count;
-        float want;
     };
     std::vector<run> runs;
     for (int n = 0; n < 80000; n++) {
@@ -364,47 +412,11 @@ TEST(RepeatedSum, EqualsOneAddAtATimeAcrossTheRange)
         }
         runs.push_back({s, m, count, one_add_at_a_time(s, m, count)});
     }
-    auto check = [](const run& r, float got) {
-        if (std::isnan(r.want))
-            return std::isnan(got);
-        return bits(got) == bits(r.want);
-    };
-    using form = void (*)(float(&)[8], const float(&)[8], const int32_t(&)[8]);
-    std::vector<std::pair<const char*, form>> forms{{"sse2", repeated_sums}};
-    if (tpoly_form_available(tpoly_form::avx2))
-        forms.push_back({"avx2", repeated_sums_avx2});
-    for (auto [name, sums] : forms) {
-        // eight runs at once, each lane ending in its own round; then each run alone in a
-        // lane, the others idle (n = 0) and kept as they are
-        for (size_t i = 0; i + 8 <= runs.size(); i += 8) {
-            float s[8], m[8];
-            int32_t n[8];
-            for (int l = 0; l < 8; l++)
-                s[l] = runs[i + l].s, m[l] = runs[i + l].m, n[l] = runs[i + l].count;
-            sums(s, m, n);
-            for (int l = 0; l < 8; l++) {
-                const run& r = runs[i + l];
-                ASSERT_TRUE(check(r, s[l])) << name << std::hexfloat << " lane " << l << ": "
-                                            << r.s << " + " << r.m << " x " << r.count << ": "
-                                            << s[l] << ", not " << r.want;
-            }
-        }
-        for (size_t i = 0; i < runs.size(); i++) {
-            const run& r = runs[i];
-            const int lane = int(i % 8);
-            float s[8] = {1, -2, 3, -4, 5, -6, 7, -8}, m[8] = {1, 1, 1, 1, 1, 1, 1, 1};
-            int32_t n[8] = {};
-            s[lane] = r.s, m[lane] = r.m, n[lane] = r.count;
-            sums(s, m, n);
-            ASSERT_TRUE(check(r, s[lane])) << name << std::hexfloat << " alone: " << r.s << " + "
-                                           << r.m << " x " << r.count << ": " << s[lane]
-                                           << ", not " << r.want;
-            for (int l = 0; l < 8; l++) {
-                if (l != lane) {
-                    ASSERT_EQ(s[l], float(l % 2 ? -(l + 1) : l + 1)) << name << " idle lane " << l;
-                }
-            }
-        }
+    runs_in_lanes<8>("sse2", repeated_sums, runs);
+    runs_in_lanes<16>("sse2", repeated_sums, runs);
+    if (tpoly_form_available(tpoly_form::avx2)) {
+        runs_in_lanes<8>("avx2", repeated_sums_avx2, runs);
+        runs_in_lanes<16>("avx2", repeated_sums_avx2, runs);
     }
 }
 

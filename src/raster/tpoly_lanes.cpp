@@ -159,6 +159,51 @@ template <bool bmi>
     return l == 1 ? uint32_t(q) >> 16 : uint16_t(q >> 32);
 }
 
+// Clipped: tx and ty at column 0 of each row top .. bottom − 1 whose left end lies left of
+// it, in row_start: its sums run over the columns out of sight, in closed form. Eight rows
+// at a time, their tx in one vector and their ty in another: a vector's runs take as long
+// as its longest, and the runs of tx and of ty differ most. `avx2`: the form's target.
+float row_start[viewport_height][2];
+
+template <bool avx2>
+[[gnu::always_inline]] inline void starts_left_of_view(int32_t top, int32_t bottom)
+{
+    float s[16] = {}, m[16] = {};
+    int32_t n[16] = {}, rows[8];
+    int count = 0;
+    auto take = [&] {
+        for (int l = count; l < 8; l++)
+            n[l] = n[8 + l] = 0;
+        if constexpr (avx2)
+            repeated_sums_avx2(s, m, n);
+        else
+            repeated_sums(s, m, n);
+        for (int r = 0; r < count; r++)
+            row_start[rows[r]][0] = s[r], row_start[rows[r]][1] = s[8 + r];
+        count = 0;
+    };
+    for (int32_t y = top; y < bottom; y++) {
+        const Tedge& e1 = Tedge1[y];
+        const Tedge& e2 = Tedge2[y];
+        // equal columns take Tedge2 as the left end, as the plain form does
+        const Tedge& left = e1.x < e2.x ? e1 : e2;
+        const Tedge& right = e1.x < e2.x ? e2 : e1;
+        const int32_t dx = int32_t(right.x) - left.x;
+        if (dx == 0 || left.x >= 0 || right.x <= 0)
+            continue;  // drawn from its own left end, or not at all
+        // the steps as the row's set-up divides them
+        const float fdx = float(dx);
+        s[count] = left.u, m[count] = float(int32_t(right.u) - left.u) / fdx;
+        s[8 + count] = left.v, m[8 + count] = float(int32_t(right.v) - left.v) / fdx;
+        n[count] = n[8 + count] = -int32_t(left.x);
+        rows[count++] = y;
+        if (count == 8)
+            take();
+    }
+    if (count > 0)
+        take();
+}
+
 // Rows top .. bottom − 1, four at a time. `clipped`: any triangle, rows already limited to the
 // viewport's; a row starts at column 0 at the latest, its sums advanced over the columns
 // left of it (in closed form, as the plain form does), ends at column 160 at the latest,
@@ -172,6 +217,8 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
     // the lane forms' own case reads through the texture's start
     const uint8_t* const texture = textable + (clipped ? 0 : tex_base);
 
+    if constexpr (clipped)
+        starts_left_of_view<roundps>(top, bottom);
     // a top corner alone on its row starts with a row of zero width: passed over here, it
     // leaves the groups below it whole
     if (!clipped && top < bottom && edge_rows[0][top][0] == edge_rows[1][top][0])
@@ -196,12 +243,6 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
             alignas(32) float tx0[L], ty0[L], dtx[L], dty[L], dxs[L];
             bool own[L];  // false: a lane that repeats another lane's row
             int32_t source = -1;
-            // clipped: the runs of adds over the columns left of each row's first one, the
-            // rows' tx in lanes 0 .. 3 and their ty in lanes 4 .. 7, all taken at once below
-            static_assert(2 * L == 8, "tx and ty of the group's rows fill the eight lanes");
-            float run_s[2 * L] = {}, run_m[2 * L] = {};
-            int32_t run_n[2 * L] = {};
-            bool runs = false;
             for (int l = 0; l < L; l++) {
                 const int32_t y = y0 + l;
                 own[l] = false;
@@ -232,11 +273,9 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
                     dtx[l] = dtx[l] / dxs[l];
                     dty[l] = dty[l] / dxs[l];
                     dxs[l] = 1.0f;
-                    if (left.x < x0) {
-                        run_s[l] = tx0[l], run_m[l] = dtx[l];
-                        run_s[L + l] = ty0[l], run_m[L + l] = dty[l];
-                        run_n[l] = run_n[L + l] = x0 - left.x;
-                        runs = true;
+                    if (left.x < x0) {  // its sums at column 0, taken before the groups
+                        tx0[l] = row_start[y][0];
+                        ty0[l] = row_start[y][1];
                     }
                 }
                 own[l] = true;
@@ -248,15 +287,6 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
             }
             if (source < 0)
                 continue;
-            if (clipped && runs) {
-                if constexpr (roundps)
-                    repeated_sums_avx2(run_s, run_m, run_n);
-                else
-                    repeated_sums(run_s, run_m, run_n);
-                for (int l = 0; l < L; l++)
-                    if (run_n[l] > 0)
-                        tx0[l] = run_s[l], ty0[l] = run_s[L + l];
-            }
             if (clipped) {
                 may_wrap = false;
                 for (int l = 0; l < L; l++)

@@ -44,20 +44,22 @@ template <typename vi, typename vf, int P, bool shifts>
         Mi[p] = (mb[p] & 0x7FFFFF) | (~subnormal & 0x800000);
         Mm[p] = __builtin_convertvector(Mi[p], vf);
     }
-    for (;;) {
-        vi live = left[0] > 0;
-        for (int p = 1; p < P; p++)
-            live |= left[p] > 0;
-        uint64_t w[W / 2];
-        std::memcpy(w, &live, sizeof w);
-        uint64_t any = 0;
-        for (uint64_t x : w)
-            any |= x;
-        if (any == 0)
-            break;
+    for (bool more = true; more;) {
+        more = false;
         for (int p = 0; p < P; p++) {
             vi& b = sb[p];
             vi& to_go = left[p];
+            // a vector whose runs have all ended is passed over (no lambda here: clang would
+            // compile one without the AVX2 target)
+            const vi busy = to_go > 0;
+            uint64_t w[W / 2];
+            std::memcpy(w, &busy, sizeof w);
+            uint64_t any = 0;
+            for (uint64_t x : w)
+                any |= x;
+            if (any == 0)
+                continue;
+            more = true;
             // the add as it stands; a lane that it leaves as it was has its value for good
             const vi tb = (vi)((vf)b + (vf)mb[p]);
             const vi moved = (to_go > 0) & (tb != b);
@@ -120,26 +122,38 @@ template <typename vi, typename vf, int P, bool shifts>
 typedef float v4f __attribute__((vector_size(16)));
 typedef int32_t v4i __attribute__((vector_size(16)));
 
-#undef Y3D_PICK
-
 }  // namespace
 
 void repeated_sums(float (&s)[8], const float (&m)[8], const int32_t (&n)[8])
 {
     sums_in_lanes<v4i, v4f, 2, false>(s, m, n);
 }
+void repeated_sums(float (&s)[16], const float (&m)[16], const int32_t (&n)[16])
+{
+    sums_in_lanes<v4i, v4f, 4, false>(s, m, n);
+}
 
+// (a template would lose the target attribute: GCC then takes the vectors apart)
 #if defined(__x86_64__) || defined(__i386__)
+typedef float v8f __attribute__((vector_size(32)));
+typedef int32_t v8i __attribute__((vector_size(32)));
 [[gnu::target("avx2")]] void repeated_sums_avx2(float (&s)[8], const float (&m)[8],
                                                 const int32_t (&n)[8])
 {
-    typedef float v8f __attribute__((vector_size(32)));
-    typedef int32_t v8i __attribute__((vector_size(32)));
     sums_in_lanes<v8i, v8f, 1, true>(s, m, n);
+}
+[[gnu::target("avx2")]] void repeated_sums_avx2(float (&s)[16], const float (&m)[16],
+                                                const int32_t (&n)[16])
+{
+    sums_in_lanes<v8i, v8f, 2, true>(s, m, n);
 }
 #else
 void repeated_sums_avx2(float (&s)[8], const float (&m)[8], const int32_t (&n)[8])
 {
-    sums_in_lanes<v4i, v4f, 2, false>(s, m, n);
+    repeated_sums(s, m, n);
+}
+void repeated_sums_avx2(float (&s)[16], const float (&m)[16], const int32_t (&n)[16])
+{
+    repeated_sums(s, m, n);
 }
 #endif
