@@ -102,75 +102,101 @@ void scan_inside_avx2(const Tpoint& i, const Tpoint& f, Tedge* table, int32_t (*
 }
 #endif
 
-// Tscan for the lane forms' other triangles: the same sums and ceilings, the three side by
-// side in one vector. Rows above the viewport are walked in closed form, rows below it not at
-// all (the filling reads rows 0..99 only), and the saturating pack keeps a ceiling at the
-// 16-bit limit as edge_value does.
+// Tscan for the lane forms' other triangles, the three edges in Tscan's order: the same
+// sums and ceilings, an edge's three side by side in one vector. Rows above the viewport are
+// walked in closed form, every edge's at once; rows below it not at all (the filling reads
+// rows 0..99 only); the saturating pack keeps a ceiling at the 16-bit limit as edge_value
+// does.
 template <bool roundps>
-[[gnu::always_inline]] inline void scan_clipped(const Tpoint& i, const Tpoint& f, Tedge* table)
+[[gnu::always_inline]] inline void scan_clipped(const Tpoint& top, const Tpoint& mdl,
+                                                const Tpoint& bot)
 {
     typedef float v4f __attribute__((vector_size(16)));
     typedef int32_t v4i __attribute__((vector_size(16)));
     typedef int16_t v8s __attribute__((vector_size(16)));
-    const int32_t dy = int32_t(f.y) - i.y;
-    const int32_t last = std::min<int32_t>(f.y, viewport_height - 1);
-    if (dy == 0 || last < 0)
-        return;
-    const v4i start = {i.x, i.tx, i.ty, 0};
-    const v4i end = {f.x, f.tx, f.ty, 0};
-    // one true division in each lane, as the three of Tscan
-    const v4f m = __builtin_convertvector(end - start, v4f) / float(dy);
-    v4f sum = __builtin_convertvector(start, v4f);
-    int32_t y = i.y;
-    if (y < 0) {
-        float run_s[8] = {sum[0], sum[1], sum[2]}, run_m[8] = {m[0], m[1], m[2]};
-        const int32_t run_n[8] = {-y, -y, -y};
+    const Tpoint* const from[3] = {&top, &top, &mdl};
+    const Tpoint* const to[3] = {&bot, &mdl, &bot};
+    Tedge* const tables[3] = {Tedge1, Tedge2, Tedge2};
+    v4f sum[3], m[3];
+    int32_t first[3], last[3];
+    // the runs above the viewport: edge e's sums in lanes 4e .. 4e + 2
+    float run_s[16] = {}, run_m[16] = {};
+    int32_t run_n[16] = {};
+    bool runs = false;
+    for (int e = 0; e < 3; e++) {
+        const Tpoint& i = *from[e];
+        const Tpoint& f = *to[e];
+        const int32_t dy = int32_t(f.y) - i.y;
+        first[e] = i.y;
+        last[e] = std::min<int32_t>(f.y, viewport_height - 1);
+        if (dy == 0 || last[e] < 0) {
+            last[e] = first[e] - 1;  // no row
+            continue;
+        }
+        const v4i start = {i.x, i.tx, i.ty, 0};
+        const v4i end = {f.x, f.tx, f.ty, 0};
+        // one true division in each lane, as the three of Tscan
+        m[e] = __builtin_convertvector(end - start, v4f) / float(dy);
+        sum[e] = __builtin_convertvector(start, v4f);
+        if (first[e] < 0) {
+            for (int l = 0; l < 3; l++)
+                run_s[4 * e + l] = sum[e][l], run_m[4 * e + l] = m[e][l], run_n[4 * e + l] = -first[e];
+            runs = true;
+        }
+    }
+    if (runs) {
         if constexpr (roundps)
             repeated_sums_avx2(run_s, run_m, run_n);
         else
             repeated_sums(run_s, run_m, run_n);
-        sum = v4f{run_s[0], run_s[1], run_s[2], 0};
-        y = 0;
+        for (int e = 0; e < 3; e++)
+            if (first[e] < 0 && last[e] >= 0) {
+                sum[e] = v4f{run_s[4 * e], run_s[4 * e + 1], run_s[4 * e + 2], 0};
+                first[e] = 0;
+            }
     }
-    for (; y <= last; y++) {
-        v4i c;
+    for (int e = 0; e < 3; e++)
+        for (int32_t y = first[e]; y <= last[e]; y++) {
+            v4i c;
 #if defined(__x86_64__) || defined(__i386__)
-        if constexpr (roundps) {
-            v4f up = sum;
-            __asm__("vroundps $10, %1, %0" : "=x"(up) : "x"(up));
-            c = __builtin_convertvector(up, v4i);
-        } else
+            if constexpr (roundps) {
+                v4f up = sum[e];
+                __asm__("vroundps $10, %1, %0" : "=x"(up) : "x"(up));
+                c = __builtin_convertvector(up, v4i);
+            } else
 #endif
-        {
-            // the sums stay far inside 32 bits, where truncation and one up give ceil
-            const v4i t = __builtin_convertvector(sum, v4i);
-            c = t - (__builtin_convertvector(t, v4f) < sum);
-        }
+            {
+                // the sums stay far inside 32 bits, where truncation and one up give ceil
+                const v4i t = __builtin_convertvector(sum[e], v4i);
+                c = t - (__builtin_convertvector(t, v4f) < sum[e]);
+            }
 #ifdef __SSE2__
-        const v8s packed = __builtin_ia32_packssdw128(c, c);
-        __builtin_memcpy(&table[y], &packed, sizeof table[y]);
+            const v8s packed = __builtin_ia32_packssdw128(c, c);
+            __builtin_memcpy(&tables[e][y], &packed, sizeof(Tedge));
 #else
-        table[y] = {int16_t(std::clamp(c[0], -32768, 32767)), int16_t(std::clamp(c[1], -32768, 32767)),
-                    int16_t(std::clamp(c[2], -32768, 32767))};
+            tables[e][y] = {int16_t(std::clamp(c[0], -32768, 32767)),
+                            int16_t(std::clamp(c[1], -32768, 32767)),
+                            int16_t(std::clamp(c[2], -32768, 32767))};
 #endif
-        sum += m;
-    }
+            sum[e] += m[e];
+        }
 }
 
-void scan_clipped_sse2(const Tpoint& i, const Tpoint& f, Tedge* table)
+void scan_clipped_sse2(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot)
 {
-    scan_clipped<false>(i, f, table);
+    scan_clipped<false>(top, mdl, bot);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-[[gnu::target("avx2")]] void scan_clipped_avx2(const Tpoint& i, const Tpoint& f, Tedge* table)
+[[gnu::target("avx2")]] void scan_clipped_avx2(const Tpoint& top, const Tpoint& mdl,
+                                               const Tpoint& bot)
 {
-    scan_clipped<true>(i, f, table);
+    scan_clipped<true>(top, mdl, bot);
 }
 #else
-void scan_clipped_avx2(const Tpoint& i, const Tpoint& f, Tedge* table)
+void scan_clipped_avx2(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot)
 {
-    scan_clipped<false>(i, f, table);
+    scan_clipped<false>(top, mdl, bot);
 }
 #endif
 
@@ -351,14 +377,10 @@ void Tpoly_form(tpoly_form form, int16_t x1, int16_t y1, int16_t tx1, int16_t ty
         if (first >= end)
             return;  // no row in the viewport: no edge need be walked
         if (form == tpoly_form::avx2) {
-            scan_clipped_avx2(top, bot, Tedge1);
-            scan_clipped_avx2(top, mdl, Tedge2);
-            scan_clipped_avx2(mdl, bot, Tedge2);
+            scan_clipped_avx2(top, mdl, bot);
             tpoly_lanes::fill_clipped_avx2(first, end, txn);
         } else {
-            scan_clipped_sse2(top, bot, Tedge1);
-            scan_clipped_sse2(top, mdl, Tedge2);
-            scan_clipped_sse2(mdl, bot, Tedge2);
+            scan_clipped_sse2(top, mdl, bot);
             tpoly_lanes::fill_clipped_sse2(first, end, txn);
         }
         return;
