@@ -62,8 +62,9 @@ template <typename vi, typename vf, int P, bool shifts>
             more = true;
             // the add as it stands; a lane that it leaves as it was has its value for good
             const vi tb = (vi)((vf)b + (vf)mb[p]);
-            const vi moved = (to_go > 0) & (tb != b);
-            b = Y3D_PICK(moved, tb, b);
+            const vi live = to_go > 0;
+            const vi moved = live & (tb != b);
+            b = Y3D_PICK(live, tb, b);
             to_go = moved & (to_go - 1);
             vi go = moved & (to_go > 0);
 
@@ -108,12 +109,11 @@ template <typename vi, typename vf, int P, bool shifts>
             const vi room = __builtin_convertvector(
                 __builtin_convertvector(dist, vf) / __builtin_convertvector(step, vf), vi);
             const vi k = Y3D_PICK(to_go <= room, to_go, room + 1);
-            // S ± k·step in [2^23, 2^24] where the lane goes on (elsewhere any bits)
-            const vu kD = (vu)k * (vu)step;
-            const vu T = Y3D_PICK((vu)up, (vu)S + kD, (vu)S - kD);
-            const vi out = (vi)(((vu)e << 23) + T - (1u << 23)) | (b & int32_t(0x80000000u));
-            b = Y3D_PICK(go, out, b);
-            to_go = Y3D_PICK(go, to_go - k, to_go);
+            // S ± k·step stays in [2^23, 2^24] where the lane goes on: the bits of s move by
+            // as much (2^24 carries into the exponent, as it should; elsewhere any bits)
+            const vu moves = (vu)k * (vu)(Y3D_PICK(up, step, -step) & go);
+            b = (vi)((vu)b + moves);
+            to_go -= k & go;
         }
     }
     std::memcpy(s, sb, sizeof sb);
