@@ -1,4 +1,4 @@
-// tpoly_sums.cpp -- repeated_sum: a run of equal float additions in closed form
+// tpoly_sums.cpp -- repeated_sums: runs of equal float additions in closed form
 //
 // While s and every s + m stay in one binade [2^e, 2^(e+1)] (in magnitude), the grid there
 // is the multiples of u = 2^(e−23), s is a multiple of u, and the rounded s + m is
@@ -6,10 +6,11 @@
 // in .5): ties go to the even multiple, so after the first such add s is even and the step
 // stays even from then on. Each round does one add as it stands (it may leave the binade,
 // or start from zero, a subnormal or a tie), then takes every add that stays in the binade
-// at once, in integers on the bits.
+// at once, in integers on the bits: the bits of s move by k steps.
 //
-// Eight runs go side by side in vector lanes, each lane its own run: a round costs about as
-// much for eight as for one, and the rounds of a run are one long chain of dependent steps.
+// The runs go side by side in vector lanes, each lane its own run: a round costs about as
+// much for eight as for one, and the rounds of a run are one long chain of dependent steps,
+// so two vectors' rounds interleave.
 #include "raster/tpoly_sums.h"
 
 #include <cstring>
@@ -51,9 +52,9 @@ template <typename vi, typename vf, int P, bool shifts>
             vi& to_go = left[p];
             // a vector whose runs have all ended is passed over (no lambda here: clang would
             // compile one without the AVX2 target)
-            const vi busy = to_go > 0;
+            const vi live = to_go > 0;
             uint64_t w[W / 2];
-            std::memcpy(w, &busy, sizeof w);
+            std::memcpy(w, &live, sizeof w);
             uint64_t any = 0;
             for (uint64_t x : w)
                 any |= x;
@@ -62,7 +63,6 @@ template <typename vi, typename vf, int P, bool shifts>
             more = true;
             // the add as it stands; a lane that it leaves as it was has its value for good
             const vi tb = (vi)((vf)b + (vf)mb[p]);
-            const vi live = to_go > 0;
             const vi moved = live & (tb != b);
             b = Y3D_PICK(live, tb, b);
             to_go = moved & (to_go - 1);
