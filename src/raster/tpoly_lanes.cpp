@@ -159,14 +159,28 @@ template <bool bmi>
     return l == 1 ? uint32_t(q) >> 16 : uint16_t(q >> 32);
 }
 
-// Clipped: tx and ty at column 0 of each row top .. bottom − 1 whose left end lies left of
-// it, in row_start: its sums run over the columns out of sight, in closed form. Eight rows
-// at a time, their tx in one vector and their ty in another: a vector's runs take as long
-// as its longest, and the runs of tx and of ty differ most. `avx2`: the form's target.
+// Clipped: the columns of row y drawn, from x0 (its left end, the viewport's left side or
+// its limit) for n columns (n ≤ 0: none).
+struct drawn {
+    int32_t x0, n;
+};
+inline drawn drawn_columns(int32_t y, int32_t left_x, int32_t right_x, const Tspan* limits)
+{
+    const int32_t from = limits ? std::max<int32_t>(limits[y].left, 0) : 0;
+    const int32_t to = limits ? std::min<int32_t>(limits[y].right, viewport_width) : viewport_width;
+    const int32_t x0 = std::max<int32_t>(left_x, from);
+    return {x0, std::min<int32_t>(right_x, to) - x0};
+}
+
+// Clipped: tx and ty at the first drawn column of each row top .. bottom − 1 that starts
+// right of its left end, in row_start: its sums run over the columns left out, in closed
+// form. Eight rows at a time, their tx in one vector and their ty in another: a vector's
+// runs take as long as its longest, and the runs of tx and of ty differ most. `avx2`: the
+// form's target.
 float row_start[viewport_height][2];
 
 template <bool avx2>
-[[gnu::always_inline]] inline void starts_left_of_view(int32_t top, int32_t bottom)
+[[gnu::always_inline]] inline void row_starts(int32_t top, int32_t bottom, const Tspan* limits)
 {
     float s[16] = {}, m[16] = {};
     int32_t n[16] = {}, rows[8];
@@ -189,13 +203,16 @@ template <bool avx2>
         const Tedge& left = e1.x < e2.x ? e1 : e2;
         const Tedge& right = e1.x < e2.x ? e2 : e1;
         const int32_t dx = int32_t(right.x) - left.x;
-        if (dx == 0 || left.x >= 0 || right.x <= 0)
-            continue;  // drawn from its own left end, or not at all
+        if (dx == 0)
+            continue;  // a row of zero width draws nothing
+        const drawn d = drawn_columns(y, left.x, right.x, limits);
+        if (d.n <= 0 || d.x0 == left.x)
+            continue;  // not drawn, or drawn from its own left end
         // the steps as the row's set-up divides them
         const float fdx = float(dx);
         s[count] = left.u, m[count] = float(int32_t(right.u) - left.u) / fdx;
         s[8 + count] = left.v, m[8 + count] = float(int32_t(right.v) - left.v) / fdx;
-        n[count] = n[8 + count] = -int32_t(left.x);
+        n[count] = n[8 + count] = d.x0 - left.x;
         rows[count++] = y;
         if (count == 8)
             take();
@@ -207,18 +224,20 @@ template <bool avx2>
 // Rows top .. bottom − 1, four at a time. `clipped`: any triangle, rows already limited to the
 // viewport's; a row starts at column 0 at the latest, its sums advanced over the columns
 // left of it (in closed form, as the plain form does), ends at column 160 at the latest,
-// and a texel offset outside the table wraps as the plain form wraps it. Otherwise only the
-// last texture (`last_texture`) can carry an offset past the table's end.
+// and a texel offset outside the table wraps as the plain form wraps it; `limits`, where
+// given, narrow each row further. Otherwise only the last texture (`last_texture`) can carry
+// an offset past the table's end.
 // `roundps`: the form's target has SSE4.1, whose roundps takes the ceilings.
 template <bool clipped, bool last_texture = false, bool roundps = false>
-[[gnu::always_inline]] inline void fill(int32_t top, int32_t bottom, int16_t txn)
+[[gnu::always_inline]] inline void fill(int32_t top, int32_t bottom, int16_t txn,
+                                        const Tspan* limits = nullptr)
 {
     const int32_t tex_base = (int32_t(txn) - 1) * texture_size;
     // the lane forms' own case reads through the texture's start
     const uint8_t* const texture = textable + (clipped ? 0 : tex_base);
 
     if constexpr (clipped)
-        starts_left_of_view<roundps>(top, bottom);
+        row_starts<roundps>(top, bottom, limits);
     // a top corner alone on its row starts with a row of zero width: passed over here, it
     // leaves the groups below it whole
     if (!clipped && top < bottom && edge_rows[0][top][0] == edge_rows[1][top][0])
@@ -264,8 +283,8 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
                 dty[l] = float(int32_t(right.v) - left.v);
                 dxs[l] = float(dx);
                 if (clipped) {
-                    x0 = std::max<int32_t>(x0, 0);
-                    n = std::min<int32_t>(right.x, viewport_width) - x0;
+                    const drawn d = drawn_columns(y, left.x, right.x, limits);
+                    x0 = d.x0, n = d.n;
                     if (n <= 0)
                         continue;  // nothing of the row shows
                     // the steps now, for the columns left of the viewport; the vector division
@@ -273,7 +292,7 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
                     dtx[l] = dtx[l] / dxs[l];
                     dty[l] = dty[l] / dxs[l];
                     dxs[l] = 1.0f;
-                    if (left.x < x0) {  // its sums at column 0, taken before the groups
+                    if (x0 > left.x) {  // its sums at x0, taken before the groups
                         tx0[l] = row_start[y][0];
                         ty0[l] = row_start[y][1];
                     }
@@ -492,14 +511,15 @@ void fill_sse2(int32_t top, int32_t bottom, int16_t txn)
         fill<false, false, true>(top, bottom, txn);
 }
 
-void fill_clipped_sse2(int32_t top, int32_t bottom, int16_t txn)
+void fill_clipped_sse2(int32_t top, int32_t bottom, int16_t txn, const Tspan* limits)
 {
-    fill<true>(top, bottom, txn);
+    fill<true>(top, bottom, txn, limits);
 }
 
-[[gnu::target("avx2,bmi")]] void fill_clipped_avx2(int32_t top, int32_t bottom, int16_t txn)
+[[gnu::target("avx2,bmi")]] void fill_clipped_avx2(int32_t top, int32_t bottom, int16_t txn,
+                                                   const Tspan* limits)
 {
-    fill<true, false, true>(top, bottom, txn);
+    fill<true, false, true>(top, bottom, txn, limits);
 }
 
 bool have_sse2()
@@ -530,8 +550,8 @@ bool have_avx2()
 
 void fill_sse2(int32_t, int32_t, int16_t) {}
 void fill_avx2(int32_t, int32_t, int16_t) {}
-void fill_clipped_sse2(int32_t, int32_t, int16_t) {}
-void fill_clipped_avx2(int32_t, int32_t, int16_t) {}
+void fill_clipped_sse2(int32_t, int32_t, int16_t, const Tspan*) {}
+void fill_clipped_avx2(int32_t, int32_t, int16_t, const Tspan*) {}
 bool have_sse2() { return false; }
 bool have_avx2() { return false; }
 

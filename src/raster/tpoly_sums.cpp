@@ -157,3 +157,11 @@ void repeated_sums_avx2(float (&s)[16], const float (&m)[16], const int32_t (&n)
     repeated_sums(s, m, n);
 }
 #endif
+
+float repeated_sum(float s, float m, int32_t n)
+{
+    float ss[4] = {s}, ms[4] = {m};
+    const int32_t ns[4] = {n};
+    sums_in_lanes<v4i, v4f, 1, false>(ss, ms, ns);
+    return ss[0];
+}

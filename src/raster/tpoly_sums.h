@@ -13,3 +13,5 @@ void repeated_sums(float (&s)[8], const float (&m)[8], const int32_t (&n)[8]);
 void repeated_sums(float (&s)[16], const float (&m)[16], const int32_t (&n)[16]);
 void repeated_sums_avx2(float (&s)[8], const float (&m)[8], const int32_t (&n)[8]);
 void repeated_sums_avx2(float (&s)[16], const float (&m)[16], const int32_t (&n)[16]);
+// One run alone (the baseline form).
+float repeated_sum(float s, float m, int32_t n);
