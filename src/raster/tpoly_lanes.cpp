@@ -159,6 +159,18 @@ template <bool bmi>
     return l == 1 ? uint32_t(q) >> 16 : uint16_t(q >> 32);
 }
 
+// The left and right ends of row y: equal columns take Tedge2 as the left end, as the plain
+// form does.
+struct ends {
+    const Tedge &left, &right;
+};
+inline ends row_ends(int32_t y)
+{
+    const Tedge& e1 = Tedge1[y];
+    const Tedge& e2 = Tedge2[y];
+    return e1.x < e2.x ? ends{e1, e2} : ends{e2, e1};
+}
+
 // Clipped: the columns of row y drawn, from x0 (its left end, the viewport's left side or
 // its limit) for n columns (n ≤ 0: none).
 struct drawn {
@@ -197,11 +209,8 @@ template <bool avx2>
         count = 0;
     };
     for (int32_t y = top; y < bottom; y++) {
-        const Tedge& e1 = Tedge1[y];
-        const Tedge& e2 = Tedge2[y];
-        // equal columns take Tedge2 as the left end, as the plain form does
-        const Tedge& left = e1.x < e2.x ? e1 : e2;
-        const Tedge& right = e1.x < e2.x ? e2 : e1;
+        const ends r = row_ends(y);
+        const Tedge &left = r.left, &right = r.right;
         const int32_t dx = int32_t(right.x) - left.x;
         if (dx == 0)
             continue;  // a row of zero width draws nothing
@@ -268,11 +277,8 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
                 len[l] = 0;
                 if (y >= bottom)
                     continue;
-                const Tedge& e1 = Tedge1[y];
-                const Tedge& e2 = Tedge2[y];
-                // equal columns take Tedge2 as the left end, as the plain form does
-                const Tedge& left = e1.x < e2.x ? e1 : e2;
-                const Tedge& right = e1.x < e2.x ? e2 : e1;
+                const ends r = row_ends(y);
+                const Tedge &left = r.left, &right = r.right;
                 const int32_t dx = int32_t(right.x) - left.x;
                 if (dx == 0)
                     continue;  // a row of zero width draws nothing
