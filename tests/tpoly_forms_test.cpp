@@ -77,7 +77,9 @@ public:
     const tpoly_form start_form = tpoly_current_form();
     const drawfaces_form start_faces = drawfaces_current_form();
     // Both draw from the same start; the edge tables too, which each form must leave as the
-    // plain one does (rows it does not write included).
+    // plain one does (rows it does not write included) where it takes the triangle whole:
+    // every corner in the viewport and its texture (a clipped triangle's tables hold only
+    // the rows that it draws).
     void draw_both(const tri& t)
     {
         const int16_t* a = t.a;
@@ -95,8 +97,13 @@ public:
         Tpoly_form(GetParam(), a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10],
                    a[11], a[12]);
         std::memcpy(fast.data(), Virtual, sizeof Virtual);
-        same_edges = std::memcmp(plain_edges, Tedge1, sizeof Tedge1) == 0 &&
-                     std::memcmp(plain_edges + tedge_rows, Tedge2, sizeof Tedge2) == 0;
+        bool whole = a[12] >= 1 && a[12] <= 6;
+        for (int c = 0; c < 3; c++)
+            whole = whole && a[4 * c] >= 0 && a[4 * c] < 160 && a[4 * c + 1] >= 0 &&
+                    a[4 * c + 1] < 100 && a[4 * c + 2] >= 0 && a[4 * c + 2] < 64 &&
+                    a[4 * c + 3] >= 0 && a[4 * c + 3] < 64;
+        same_edges = !whole || (std::memcmp(plain_edges, Tedge1, sizeof Tedge1) == 0 &&
+                                std::memcmp(plain_edges + tedge_rows, Tedge2, sizeof Tedge2) == 0);
     }
     Tedge plain_edges[2 * tedge_rows];
     bool same_edges = true;
@@ -214,6 +221,27 @@ TEST_P(Forms, SameAsPlainOnKnifeEdgeSums)
                int16_t(std::clamp(u0 + du, 0, 63)), int16_t(std::clamp(v0 + dv, 0, 63)),
                int16_t(x0 + int(rng() % (w + 1))), int16_t(y0 + h), int16_t(rng() % 64),
                int16_t(rng() % 64), int16_t(1 + rng() % 6)}};
+        draw_both(t);
+        ASSERT_EQ(difference(), "") << describe(t);
+    }
+}
+
+TEST_P(Forms, SameAsPlainOnClippedTrianglesAtTheLimits)
+{
+    const tri cases[] = {
+        // The long edge climbs 3 in x, u and v to 32767 over 960 rows; each add rounds up
+        // to two ulps there, so the sums overshoot and the ceilings, at 32768, must stay at
+        // the 16-bit limit: the right ends of the rows, and their texels, depend on it. The
+        // excess starts above the viewport (walked in closed form) or inside it (row by row).
+        {{32764, -760, 32764, 32764, 32767, 200, 32767, 32767, -32768, 99, 0, 0, 1}},
+        {{32764, -700, 32764, 32764, 32767, 260, 32767, 32767, -32768, 99, 5, 9, 2}},
+        {{-32768, 99, 0, 0, 32767, 260, 32767, 32767, 32764, -700, 32764, 32764, 3}},
+        // One row, column −59 to 268, u 3 to 93, v 63, texture 6: at column 159 u would be
+        // 62.99999…, the sum is 63.00007, so its texel lies one past the table's end and
+        // wraps to the start.
+        {{-59, 0, 3, 63, 268, 0, 93, 63, 100, 1, 50, 63, 6}},
+    };
+    for (const tri& t : cases) {
         draw_both(t);
         ASSERT_EQ(difference(), "") << describe(t);
     }
@@ -516,6 +544,59 @@ uint32_t bits(float f)
     return u;
 }
 
+// A run of adds and what the one-add loop makes of it.
+struct run {
+    float s, m;
+    int32_t count;
+    float want;
+};
+
+bool same_as_loop(const run& r, float got)
+{
+    return std::isnan(r.want) ? std::isnan(got) : bits(got) == bits(r.want);
+}
+
+// Every run in a full set of lanes, each lane ending in its own round; then each run alone
+// in a lane beside idle ones (n = 0), which keep their values.
+template <int lanes>
+void runs_in_lanes(const char* form, void (*sums)(float (&)[lanes], const float (&)[lanes],
+                                                  const int32_t (&)[lanes]),
+                   const std::vector<run>& runs)
+{
+    SCOPED_TRACE(std::string(form) + ", " + std::to_string(lanes) + " lanes");
+    for (size_t i = 0; i + lanes <= runs.size(); i += lanes) {
+        float s[lanes], m[lanes];
+        int32_t n[lanes];
+        for (int l = 0; l < lanes; l++)
+            s[l] = runs[i + l].s, m[l] = runs[i + l].m, n[l] = runs[i + l].count;
+        sums(s, m, n);
+        for (int l = 0; l < lanes; l++) {
+            const run& r = runs[i + l];
+            ASSERT_TRUE(same_as_loop(r, s[l])) << std::hexfloat << "lane " << l << ": " << r.s
+                                               << " + " << r.m << " x " << r.count << ": " << s[l]
+                                               << ", not " << r.want;
+        }
+    }
+    for (size_t i = 0; i < runs.size(); i++) {
+        const run& r = runs[i];
+        const int lane = int(i % lanes);
+        float s[lanes], m[lanes];
+        int32_t n[lanes] = {};
+        for (int l = 0; l < lanes; l++)
+            s[l] = float(l % 2 ? -(l + 1) : l + 1), m[l] = 1;
+        s[lane] = r.s, m[lane] = r.m, n[lane] = r.count;
+        sums(s, m, n);
+        ASSERT_TRUE(same_as_loop(r, s[lane])) << std::hexfloat << "alone: " << r.s << " + " << r.m
+                                              << " x " << r.count << ": " << s[lane] << ", not "
+                                              << r.want;
+        for (int l = 0; l < lanes; l++) {
+            if (l != lane) {
+                ASSERT_EQ(s[l], float(l % 2 ? -(l + 1) : l + 1)) << "idle lane " << l;
+            }
+        }
+    }
+}
+
 TEST(RepeatedSum, EqualsOneAddAtATimeAcrossTheRange)
 {
     std::mt19937_64 rng(7);
@@ -526,9 +607,16 @@ TEST(RepeatedSum, EqualsOneAddAtATimeAcrossTheRange)
         std::memcpy(&f, &u, sizeof f);
         return f;
     };
-    for (int n = 0; n < 60000; n++) {
+    auto bits_of = [](uint32_t u) {
+        float f;
+        std::memcpy(&f, &u, sizeof f);
+        return f;
+    };
+    std::vector<run> runs;
+    for (int n = 0; n < 80000; n++) {
         float s, m;
-        switch (n % 6) {
+        int32_t count = int32_t(rng() % 40000);
+        switch (n % 8) {
         case 0: s = any_float(), m = any_float(); break;  // NaN, inf, subnormals included
         case 1:  // what Tpoly's rows and edges see: 16-bit starts, ratios of 16-bit numbers
             s = float(int(rng() % 65536) - 32768);
@@ -545,17 +633,39 @@ TEST(RepeatedSum, EqualsOneAddAtATimeAcrossTheRange)
         case 4:  // across zero and through many binades
             s = float(real(-100, 100)), m = float(real(-3, 3));
             break;
-        default:  // powers of two: starts on a binade's edge
+        case 5:  // powers of two: starts on a binade's edge
             s = float(std::ldexp(rng() % 2 ? 1.0 : -1.0, int(rng() % 80) - 40));
             m = float(std::ldexp(real(-1, 1), int(rng() % 80) - 50));
+            break;
+        case 6: {  // j steps of D ulps (a tie, or a hair more) from a binade's end, run to an
+                   // add before it, onto it, or past it
+            const int p = int(rng() % 60) - 30;
+            const int64_t D = 1 + int64_t(rng() % 3000), j = 1 + int64_t(rng() % 2500);
+            const double u = std::ldexp(1.0, p - 23);
+            const bool up = rng() % 2;
+            s = float(up ? std::ldexp(1.0, p + 1) - double(j * D) * u
+                         : std::ldexp(1.0, p) + double(j * D) * u);
+            const double frac = rng() % 3 == 0 ? 0.0 : rng() % 2 ? 0.5 : 1.0 / 1024;
+            m = float((up ? 1 : -1) * (double(D) + frac) * u);
+            if (rng() % 2)
+                s = -s, m = -m;
+            count = int32_t(j - 1 + int64_t(rng() % 4));
+            break;
         }
-        const int64_t count = int64_t(rng() % 40000);
-        const float want = one_add_at_a_time(s, m, count), got = repeated_sum(s, m, count);
-        if (std::isnan(want))
-            ASSERT_TRUE(std::isnan(got)) << s << " + " << m << " x " << count;
-        else
-            ASSERT_EQ(bits(got), bits(want))
-                << std::hexfloat << s << " + " << m << " x " << count << ": " << got << " vs " << want;
+        default:  // subnormal steps near the bottom of the normal range
+            s = float(std::ldexp(real(-1, 1), -124 - int(rng() % 4)));
+            m = bits_of(uint32_t(rng() % 0x800000) | (rng() % 2 ? 0x80000000u : 0));
+        }
+        runs.push_back({s, m, count, one_add_at_a_time(s, m, count)});
+    }
+    for (const run& r : runs)
+        ASSERT_TRUE(same_as_loop(r, repeated_sum(r.s, r.m, r.count)))
+            << std::hexfloat << "one run: " << r.s << " + " << r.m << " x " << r.count;
+    runs_in_lanes<8>("sse2", repeated_sums, runs);
+    runs_in_lanes<16>("sse2", repeated_sums, runs);
+    if (tpoly_form_available(tpoly_form::avx2)) {
+        runs_in_lanes<8>("avx2", repeated_sums_avx2, runs);
+        runs_in_lanes<16>("avx2", repeated_sums_avx2, runs);
     }
 }
 

@@ -180,6 +180,104 @@ void scan_inside_avx2(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot,
 }
 #endif
 
+// Tscan for the lane forms' other triangles, the three edges in Tscan's order: the same
+// sums and ceilings, an edge's three side by side in one vector. Rows above the viewport are
+// walked in closed form, every edge's at once; rows below it not at all (the filling reads
+// rows 0..99 only); the saturating pack keeps a ceiling at the 16-bit limit as edge_value
+// does.
+template <bool roundps>
+[[gnu::always_inline]] inline void scan_clipped(const Tpoint& top, const Tpoint& mdl,
+                                                const Tpoint& bot)
+{
+    typedef float v4f __attribute__((vector_size(16)));
+    typedef int32_t v4i __attribute__((vector_size(16)));
+    typedef int16_t v8s __attribute__((vector_size(16)));
+    const Tpoint* const from[3] = {&top, &top, &mdl};
+    const Tpoint* const to[3] = {&bot, &mdl, &bot};
+    Tedge* const tables[3] = {Tedge1, Tedge2, Tedge2};
+    v4f sum[3], m[3];
+    int32_t first[3], last[3];
+    // the runs above the viewport: edge e's sums in lanes 4e .. 4e + 2
+    float run_s[16] = {}, run_m[16] = {};
+    int32_t run_n[16] = {};
+    bool runs = false;
+    for (int e = 0; e < 3; e++) {
+        const Tpoint& i = *from[e];
+        const Tpoint& f = *to[e];
+        const int32_t dy = int32_t(f.y) - i.y;
+        first[e] = i.y;
+        last[e] = std::min<int32_t>(f.y, viewport_height - 1);
+        if (dy == 0 || last[e] < 0) {
+            last[e] = first[e] - 1;  // no row
+            continue;
+        }
+        const v4i start = {i.x, i.tx, i.ty, 0};
+        const v4i end = {f.x, f.tx, f.ty, 0};
+        // one true division in each lane, as the three of Tscan
+        m[e] = __builtin_convertvector(end - start, v4f) / float(dy);
+        sum[e] = __builtin_convertvector(start, v4f);
+        if (first[e] < 0) {
+            for (int l = 0; l < 3; l++)
+                run_s[4 * e + l] = sum[e][l], run_m[4 * e + l] = m[e][l], run_n[4 * e + l] = -first[e];
+            runs = true;
+        }
+    }
+    if (runs) {
+        if constexpr (roundps)
+            repeated_sums_avx2(run_s, run_m, run_n);
+        else
+            repeated_sums(run_s, run_m, run_n);
+        for (int e = 0; e < 3; e++)
+            if (first[e] < 0 && last[e] >= 0) {
+                sum[e] = v4f{run_s[4 * e], run_s[4 * e + 1], run_s[4 * e + 2], 0};
+                first[e] = 0;
+            }
+    }
+    for (int e = 0; e < 3; e++)
+        for (int32_t y = first[e]; y <= last[e]; y++) {
+            v4i c;
+#if defined(__x86_64__) || defined(__i386__)
+            if constexpr (roundps) {
+                v4f up = sum[e];
+                __asm__("vroundps $10, %1, %0" : "=x"(up) : "x"(up));
+                c = __builtin_convertvector(up, v4i);
+            } else
+#endif
+            {
+                // the sums stay far inside 32 bits, where truncation and one up give ceil
+                const v4i t = __builtin_convertvector(sum[e], v4i);
+                c = t - (__builtin_convertvector(t, v4f) < sum[e]);
+            }
+#ifdef __SSE2__
+            const v8s packed = __builtin_ia32_packssdw128(c, c);
+            __builtin_memcpy(&tables[e][y], &packed, sizeof(Tedge));
+#else
+            tables[e][y] = {int16_t(std::clamp(c[0], -32768, 32767)),
+                            int16_t(std::clamp(c[1], -32768, 32767)),
+                            int16_t(std::clamp(c[2], -32768, 32767))};
+#endif
+            sum[e] += m[e];
+        }
+}
+
+void scan_clipped_sse2(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot)
+{
+    scan_clipped<false>(top, mdl, bot);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("avx2")]] void scan_clipped_avx2(const Tpoint& top, const Tpoint& mdl,
+                                               const Tpoint& bot)
+{
+    scan_clipped<true>(top, mdl, bot);
+}
+#else
+void scan_clipped_avx2(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot)
+{
+    scan_clipped<false>(top, mdl, bot);
+}
+#endif
+
 // Every corner in the viewport and in its texture, a texture of the table: the lane forms'
 // case, in which no row needs clipping, wrapping or a 16-bit guard.
 bool inside(const Tpoint (&c)[3], int16_t txn)
@@ -223,8 +321,10 @@ void fill_plain(const Tpoint& top, const Tpoint& bot, int16_t txn, const Tspan* 
         if (xf <= from || from >= to)
             continue;  // nothing of the row shows: its sums need not run
         if (x < from) {
-            tx = repeated_sum(tx, mtx, from - x);
-            ty = repeated_sum(ty, mty, from - x);
+            float run_s[8] = {tx, ty}, run_m[8] = {mtx, mty};
+            const int32_t run_n[8] = {from - x, from - x};
+            repeated_sums(run_s, run_m, run_n);
+            tx = run_s[0], ty = run_s[1];
             x = from;
         }
         const int32_t col_end = std::min<int32_t>(xf, to);
@@ -279,9 +379,10 @@ void Tscan(int16_t xi, int16_t yi, int16_t txi, int16_t tyi, int16_t xf, int16_t
     int32_t y = yi;
     if (y < 0) {
         const int32_t above = std::min<int32_t>(last + 1, 0) - y;
-        xx = repeated_sum(xx, m, above);
-        tx = repeated_sum(tx, mtx, above);
-        ty = repeated_sum(ty, mty, above);
+        float run_s[8] = {xx, tx, ty}, run_m[8] = {m, mtx, mty};
+        const int32_t run_n[8] = {above, above, above};
+        repeated_sums(run_s, run_m, run_n);
+        xx = run_s[0], tx = run_s[1], ty = run_s[2];
         y += above;
     }
     for (; y <= last; y++) {
@@ -365,16 +466,23 @@ void scan_edges(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot)
     const Tpoint& top = tp[r.min];
     const Tpoint& mdl = tp[r.mid];
     const Tpoint& bot = tp[r.max];
-    if (limits || form == tpoly_form::plain || !inside(tp, txn)) {
+    if (form == tpoly_form::plain) {
         scan_edges(top, mdl, bot);
+        fill_plain(top, bot, txn, limits);
+        return;
+    }
+    if (limits || !inside(tp, txn)) {
         const int32_t first = std::max<int32_t>(top.y, 0);
         const int32_t end = std::min<int32_t>(bot.y, viewport_height);
-        if (form == tpoly_form::avx2)
+        if (first >= end)
+            return;  // no row in the viewport: no edge need be walked
+        if (form == tpoly_form::avx2) {
+            scan_clipped_avx2(top, mdl, bot);
             tpoly_lanes::fill_clipped_avx2(first, end, txn, limits);
-        else if (form == tpoly_form::sse2)
+        } else {
+            scan_clipped_sse2(top, mdl, bot);
             tpoly_lanes::fill_clipped_sse2(first, end, txn, limits);
-        else
-            fill_plain(top, bot, txn, limits);
+        }
         return;
     }
     // the long edge (Tedge1) is the left side where the middle corner lies right of it
