@@ -144,10 +144,10 @@ template <bool bmi>
 // Rows top .. bottom − 1, four at a time. `clipped`: any triangle, rows already limited to the
 // viewport's; a row starts at column 0 at the latest, its sums advanced over the columns
 // left of it (in closed form, as the plain form does), ends at column 160 at the latest,
-// and a texel offset outside the table wraps as the plain form wraps it. Otherwise only the
-// last texture (`last_texture`) can carry an offset past the table's end.
+// and a texel offset outside the table wraps as the plain form wraps it. Otherwise every
+// texel lies in the triangle's own texture (see `offsets`).
 // `roundps`: the form's target has SSE4.1, whose roundps takes the ceilings.
-template <bool clipped, bool last_texture = false, bool roundps = false>
+template <bool clipped, bool roundps = false>
 [[gnu::always_inline]] inline void fill(int32_t top, int32_t bottom, int16_t txn)
 {
     const int32_t tex_base = (int32_t(txn) - 1) * texture_size;
@@ -241,9 +241,11 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
             mty = mty / vdx;
         }
 
-        // The texel offsets of one column. In the lane forms' own case an offset can pass
-        // the table's end only by a texture (texture 6 and a texel of 64); clipped, it can be
-        // anywhere, and `texels` wraps it.
+        // The texel offsets of one column. In the lane forms' own case every sum on a row
+        // lies between the row's end values, and each of those between two corners' (0..63):
+        // short of its far end a sum trails it by at least 1/160, far more than its rounding
+        // (under 2^-18 an add), so no ceiling passes 63 and no offset leaves the texture.
+        // Clipped, an offset can be anywhere, and `texels` wraps it.
         auto offsets = [&] {
             vi ofs;
             if constexpr (roundps)
@@ -282,24 +284,15 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
         vi stash = vi{} + 0;
         // Four lanes: every offset once wrapped (0 .. 24575) and every byte of Virtual fits
         // 16 bits, so a column's offsets and destinations travel packed in general registers
-        // (a store to read back from stalls on its forwarding). The offsets stay unsigned:
-        // the last texture reads through the table's start, so its wrap needs no negative.
+        // (a store to read back from stalls on its forwarding).
         typedef int16_t v8s __attribute__((vector_size(16)));
-        const uint8_t* const packed_texels = last_texture ? textable : texture;
-        auto packed_offsets = [&](vi ofs) {
-            if (!clipped && last_texture) {
-                ofs += tex_base;
-                ofs -= (ofs >= textable_size) & textable_size;
-            }
-            return ofs;
-        };
         auto column_offsets = [&] {
             if (!clipped)
                 return offsets();
             texels(stash);  // clipped: wrapped lane by lane where needed
             return stash;
         };
-        vi last = packed_offsets(stash);  // the offsets of the last column drawn
+        vi last = stash;  // the offsets of the last column drawn
         // one pointer down the first lane's row, the others at fixed distances from it
         uint8_t* const end = row[0] + shortest * viewport_height;
         intptr_t apart[L];
@@ -317,7 +310,7 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
                 uint64_t q[2];
                 __builtin_memcpy(q, &p, sizeof q);
                 for (int l = 0; l < L; l++) {
-                    const uint8_t texel = packed_texels[field16<roundps>(q[0], l)];
+                    const uint8_t texel = texture[field16<roundps>(q[0], l)];
                     if (to)
                         base[field16<roundps>(q[1], l)] = texel;
                     else
@@ -329,7 +322,7 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
                 if (to)
                     __builtin_memcpy(d, to, sizeof d);
                 for (int l = 0; l < L; l++) {
-                    const uint8_t texel = packed_texels[uint32_t(q[l / 2] >> (l % 2 * 32))];
+                    const uint8_t texel = texture[uint32_t(q[l / 2] >> (l % 2 * 32))];
                     if (to)
                         base[uint32_t(d[l / 2] >> (l % 2 * 32))] = texel;
                     else
@@ -379,13 +372,13 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
                     const vi lo = __builtin_shufflevector(both, both, 0, 1, 2, 3);
                     vi hi;
                     __asm__("vextracti128 $1, %t1, %x0" : "=x"(hi) : "x"(both));
-                    return packed_offsets((hi << 6) + lo);
+                    return (hi << 6) + lo;
                 },
                 [&]() __attribute__((always_inline)) { s += m; });
         } else
 #endif
         {
-            draw([&] { return packed_offsets(column_offsets()); },
+            draw([&] { return column_offsets(); },
                  [&] {
                      tx += mtx;
                      ty += mty;
@@ -401,18 +394,12 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
 
 void fill_sse2(int32_t top, int32_t bottom, int16_t txn)
 {
-    if (txn == texture_count)
-        fill<false, true>(top, bottom, txn);
-    else
-        fill<false, false>(top, bottom, txn);
+    fill<false>(top, bottom, txn);
 }
 
 [[gnu::target("avx2,bmi")]] void fill_avx2(int32_t top, int32_t bottom, int16_t txn)
 {
-    if (txn == texture_count)
-        fill<false, true, true>(top, bottom, txn);
-    else
-        fill<false, false, true>(top, bottom, txn);
+    fill<false, true>(top, bottom, txn);
 }
 
 void fill_clipped_sse2(int32_t top, int32_t bottom, int16_t txn)
@@ -422,7 +409,7 @@ void fill_clipped_sse2(int32_t top, int32_t bottom, int16_t txn)
 
 [[gnu::target("avx2,bmi")]] void fill_clipped_avx2(int32_t top, int32_t bottom, int16_t txn)
 {
-    fill<true, false, true>(top, bottom, txn);
+    fill<true, true>(top, bottom, txn);
 }
 
 bool have_sse2()
