@@ -102,18 +102,35 @@ typedef int32_t vi __attribute__((vector_size(4 * L)));
     return true;
 }
 
-// The smallest and the largest lane, halving the vector.
+// The smallest and the largest lane (row lengths, 0 .. 160), halving the vector. `sse41`:
+// the target has 32-bit minima and maxima; without, they are taken in 16 bits, as SSE2 has.
+template <bool sse41>
 [[gnu::always_inline]] inline void lane_range(vi v, int32_t& lo, int32_t& hi)
 {
-    vi a = v, b = v;
-    auto fold = [&](vi other_a, vi other_b) {
-        a = other_a < a ? other_a : a;
-        b = other_b > b ? other_b : b;
-    };
-    fold(__builtin_shufflevector(a, a, 2, 3, 0, 1), __builtin_shufflevector(b, b, 2, 3, 0, 1));
-    fold(__builtin_shufflevector(a, a, 1, 0, 3, 2), __builtin_shufflevector(b, b, 1, 0, 3, 2));
-    lo = a[0];
-    hi = b[0];
+    if constexpr (sse41) {
+        vi a = v, b = v;
+        auto fold = [&](vi other_a, vi other_b) {
+            a = other_a < a ? other_a : a;
+            b = other_b > b ? other_b : b;
+        };
+        fold(__builtin_shufflevector(a, a, 2, 3, 0, 1), __builtin_shufflevector(b, b, 2, 3, 0, 1));
+        fold(__builtin_shufflevector(a, a, 1, 0, 3, 2), __builtin_shufflevector(b, b, 1, 0, 3, 2));
+        lo = a[0];
+        hi = b[0];
+    } else {
+        typedef int16_t v8s __attribute__((vector_size(16)));
+        v8s a = __builtin_ia32_packssdw128(v, v), b = a;  // lanes 0 1 2 3 0 1 2 3
+        auto fold = [&](v8s other_a, v8s other_b) {
+            a = other_a < a ? other_a : a;
+            b = other_b > b ? other_b : b;
+        };
+        // lanes 2 3 against 0 1, then lane 1 against lane 0 (shifted down within 32 bits)
+        fold(v8s(__builtin_shufflevector(vi(a), vi(a), 1, 0, 1, 0)),
+             v8s(__builtin_shufflevector(vi(b), vi(b), 1, 0, 1, 0)));
+        fold(v8s(vi(a) >> 16), v8s(vi(b) >> 16));
+        lo = a[0];
+        hi = b[0];
+    }
 }
 
 // Where a row of the plain form wraps its texel offset into the table.
@@ -172,7 +189,7 @@ template <bool clipped, bool roundps = false>
             tx = sums[0], ty = sums[1], mtx = sums[2], mty = sums[3];
             __builtin_memcpy(at, &vto, sizeof at);
             __builtin_memcpy(len, &lens, sizeof len);
-            lane_range(lens, shortest, longest);
+            lane_range<roundps>(lens, shortest, longest);
         } else {
             alignas(32) float tx0[L], ty0[L], dtx[L], dty[L], dxs[L];
             bool own[L];  // false: a lane that repeats another lane's row
