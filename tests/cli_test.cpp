@@ -69,6 +69,34 @@ TEST(CommandLine, ParsesAfreshAfterACluster)
     EXPECT_EQ(second.fps, 5);
 }
 
+TEST(CommandLine, OptionsMayFollowTheOperandsUntilDoubleDash)
+{
+    const host_program program = {"y3d-test", "", "", nullptr};
+    struct {
+        std::vector<std::string> args, operands;
+        int fps;
+    } cases[] = {
+        {{"script.txt", "--fps", "7"}, {"script.txt"}, 7},
+        {{"--fps", "7", "script.txt"}, {"script.txt"}, 7},
+        {{"-", "--fps=9"}, {"-"}, 9},
+        {{"--", "--fps", "7"}, {"--fps", "7"}, -1},
+        {{"a", "--", "-b"}, {"a", "-b"}, -1},
+    };
+    for (auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "y3d-test");
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        host_options options;
+        std::vector<std::string> operands;
+        EXPECT_EQ(host_parse_options(int(args.size()), argv.data(), program, options, operands), -1);
+        EXPECT_EQ(operands, c.operands) << args[1];
+        EXPECT_EQ(options.fps, c.fps) << args[1];
+    }
+}
+
 TEST(CommandLine, OutputsAndScriptsThatCannotBeUsedAreRefusedFirst)
 {
     scratch_dir dir("cli-outputs");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/scene.h"
+#include "platform/font.h"
 #include "pipeline_model.h"
 #include "png_read.h"
 #include "run_demo.h"
@@ -171,27 +172,45 @@ TEST(Golden, BundledAssetsMatchTheModel)
                        bg.rgb);
 }
 
-TEST(Golden, WithoutABackgroundTheLoopSpinsOverThePreview)
+// `text` as the BIOS's teletype draws it in mode 13h from cell (0, `row`): 8 × 8 glyphs in
+// `colour`, each cell's other pixels 0.
+void draw_text(std::vector<uint8_t>& screen, int row, const std::string& text, uint8_t colour)
+{
+    for (size_t i = 0; i < text.size(); i++)
+        for (int y = 0; y < 8; y++)
+            for (int x = 0; x < 8; x++)
+                screen[size_t((row * 8 + y) * 320) + i * 8 + size_t(x)] =
+                    font_8x8()[uint8_t(text[i])][y] & (0x80 >> x) ? colour : 0;
+}
+
+TEST(Golden, WithoutABackgroundTheLoopSpinsOverWhatTheScreenShows)
 {
     scratch_dir dir("nobmp");
     std::vector<uint8_t> scene = cube_scene(file_bytes(std::string(Y3D_ASSETS) + "/teste.y3d"));
     std::ofstream(dir / "teste.y3d", std::ios::binary)
         .write(reinterpret_cast<const char*>(scene.data()), std::streamsize(scene.size()));
-
-    // the preview, in the level palette, stays on the screen
-    std::vector<uint8_t> screen(64000, 0);
-    const int left[6] = {0, 70, 140, 0, 70, 140}, top[6] = {0, 0, 0, 70, 70, 70};
-    for (int k = 0; k < 6; k++)
-        for (int v = 0; v < 64; v++)
-            for (int u = 0; u < 64; u++)
-                screen[size_t((top[k] + v) * 320 + left[k] + u)] =
-                    scene[textures_offset + size_t(k * 4096 + v * 64 + u)];
     const auto paleta = scene.begin() + level_offset + level_paleta_offset;
     std::vector<uint8_t> level(paleta, paleta + 768);
     model::scene s = model::read_scene(scene);
-    model::loop m(s, screen);
-    // the preview's own wait polls first: the frames start at the second file
-    expect_run_matches(dir.path.string(), "t enter", repeat(30, 0) + repeat(10, 'a'), m, level, 2);
+
+    // The screen that the loop starts from: black, or the preview, in the level palette;
+    // and over it, from the top-left corner, the loader's message as the console wrote it
+    // in mode 13h. The viewport keeps it: the restore block starts at row 20.
+    for (bool preview : {false, true}) {
+        std::vector<uint8_t> screen(64000, 0);
+        const int left[6] = {0, 70, 140, 0, 70, 140}, top[6] = {0, 0, 0, 70, 70, 70};
+        for (int k = 0; preview && k < 6; k++)
+            for (int v = 0; v < 64; v++)
+                for (int u = 0; u < 64; u++)
+                    screen[size_t((top[k] + v) * 320 + left[k] + u)] =
+                        scene[textures_offset + size_t(k * 4096 + v * 64 + u)];
+        draw_text(screen, 0, "Digite um arquivo que exista!", 7);
+        model::loop m(s, screen);
+        SCOPED_TRACE(preview ? "after the preview" : "without the preview");
+        // the preview's own wait polls first: the frames start at the second file
+        expect_run_matches(dir.path.string(), preview ? "t enter" : "x",
+                           repeat(30, 0) + repeat(10, 'a'), m, level, preview ? 2 : 1);
+    }
 
     run_result r = run_command(std::string(Y3D_DEMO) + " --video none --console dos --keys 'x' --dir " +
                                dir.path.string());

@@ -1,5 +1,6 @@
 // platform_test.cpp -- key scripts, kbhit/getch and their polls, the console encodings and
-// the console's text on the screen
+// the console's text on the text and graphics screens
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "platform/conio.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/font.h"
 #include "platform/vga.h"
 
 namespace {
@@ -210,15 +212,120 @@ TEST_F(ConsoleScreen, WrapsAtTheLastColumnAndScrollsAtTheBottom)
     EXPECT_EQ(bios_text_cursor.row, 24);
 }
 
-TEST_F(ConsoleScreen, NothingLandsInAGraphicsMode)
+// Mode 13h: 40 × 25 cells of 8 × 8 pixels, drawn by the teletype in its colour on 0.
+class GraphicsTeletype : public ConsoleScreen {
+protected:
+    void SetUp() override
+    {
+        ConsoleScreen::SetUp();
+        set_mode(0x13);
+    }
+    static void set_mode(uint8_t mode)
+    {
+        REGS r{};
+        r.x.ax = mode;
+        int86(0x10, &r, &r);
+    }
+    static void teletype(const std::string& text, uint8_t colour)
+    {
+        for (char c : text) {
+            REGS r{};
+            r.h.ah = 0x0E;
+            r.h.al = uint8_t(c);
+            r.h.bl = colour;
+            int86(0x10, &r, &r);
+        }
+    }
+    static void cursor(uint8_t row, uint8_t column)
+    {
+        REGS r{};
+        r.h.ah = 0x02;
+        r.h.dh = row;
+        r.h.dl = column;
+        int86(0x10, &r, &r);
+    }
+    // Whether the cell shows `c`'s glyph in `colour` and the rest of it in colour 0; the
+    // first pixel that does not, in `why`.
+    static bool shows(int row, int col, char c, uint8_t colour, std::string& why)
+    {
+        const uint8_t* glyph = font_8x8()[uint8_t(c)];
+        for (int y = 0; y < 8; y++)
+            for (int x = 0; x < 8; x++) {
+                uint8_t want = glyph[y] & (0x80 >> x) ? colour : 0;
+                uint8_t got = vga.memory[(row * 8 + y) * 320 + col * 8 + x];
+                if (got != want) {
+                    why = "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                          std::to_string(got) + ", not " + std::to_string(want);
+                    return false;
+                }
+            }
+        return true;
+    }
+};
+
+TEST_F(GraphicsTeletype, GlyphsLineEndsWrapAndScroll)
 {
+    // The glyphs drawn below have both set and clear dots, so a cell shows both colours.
+    ASSERT_EQ(font_8x8()['A'][0] & 0x80, 0);
+    ASSERT_NE(font_8x8()['A'][0], 0);
+    struct cell {
+        int row, col;
+        char c;  // ' ': the whole cell in colour 0
+    };
+    struct row {
+        const char* name;
+        uint8_t row, col;  // where the cursor starts
+        std::string text;
+        uint8_t end_row, end_col;
+        std::vector<cell> cells;
+    } rows[] = {
+        {"a glyph at a cell", 3, 5, "A", 3, 6, {{3, 5, 'A'}, {3, 6, '\xFF'}}},
+        {"CR LF", 3, 5, "ab\r\nc", 4, 1, {{3, 5, 'a'}, {3, 6, 'b'}, {4, 0, 'c'}}},
+        {"backspace and bell", 3, 5, "ab\b\ac", 3, 7, {{3, 5, 'a'}, {3, 6, 'c'}}},
+        {"wrap at column 40", 3, 39, "xy", 4, 1, {{3, 39, 'x'}, {4, 0, 'y'}}},
+        {"scroll at the bottom", 24, 38, "pqr", 24, 1,
+         {{23, 38, 'p'}, {23, 39, 'q'}, {24, 0, 'r'}, {24, 1, ' '}, {24, 39, ' '}}},
+    };
+    for (const row& r : rows) {
+        set_mode(0x13);
+        // Colour FFh everywhere first: the cell is written whole, and '\xFF' marks a cell
+        // that nothing touched.
+        std::fill(vga.memory, vga.memory + 64000, 0xFF);
+        cursor(r.row, r.col);
+        teletype(r.text, 0x2C);
+        EXPECT_EQ(bios_text_cursor.row, r.end_row) << r.name;
+        EXPECT_EQ(bios_text_cursor.column, r.end_col) << r.name;
+        for (const cell& c : r.cells) {
+            std::string why;
+            if (c.c == '\xFF')
+                EXPECT_EQ(vga.memory[(c.row * 8) * 320 + c.col * 8], 0xFF) << r.name;
+            else
+                EXPECT_TRUE(shows(c.row, c.col, c.c, 0x2C, why))
+                    << r.name << ": cell " << c.row << "," << c.col << ": " << why;
+        }
+    }
+    EXPECT_EQ(text(0, 0, 80), std::string(80, ' ')) << "the text screen stays blank";
+}
+
+TEST_F(GraphicsTeletype, TheConsoleWritesInColourSevenAndTheVideo7ModesShowNothing)
+{
+    print("Erro.\tX\n");
+    std::string why;
+    for (int col = 0; col < 5; col++)
+        EXPECT_TRUE(shows(0, col, "Erro."[col], 7, why)) << col << ": " << why;
+    EXPECT_TRUE(shows(0, 8, 'X', 7, why)) << "the tab reaches column 8: " << why;
+    EXPECT_EQ(bios_text_cursor.row, 1);
+    EXPECT_EQ(bios_text_cursor.column, 0);
+
     REGS r{};
-    r.x.ax = 0x13;
+    r.x.ax = 0x6F05;
+    r.h.bl = 0x69;
     int86(0x10, &r, &r);
+    ASSERT_TRUE(vga.mode.extended);
     print("probe\n");
-    EXPECT_EQ(text(0, 0, 5), std::string(5, ' '));
+    for (uint32_t i = 0; i < 800 * 16; i++)
+        ASSERT_EQ(vga.memory[i], 0) << i;
     EXPECT_EQ(bios_text_cursor.row, 0);
-    EXPECT_EQ(vga.memory[0], 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/font.h"
 #include "platform/host/text_render.h"
 
 namespace {
@@ -115,27 +116,39 @@ TEST(TextFont, WhatIsNotAnEightBySixteenFontIsRefused)
     }
 }
 
-TEST(TextFont, TheBuiltInFontIsCodePage850)
+TEST(TextFont, TheBuiltInFontsAreCodePage850)
 {
-    const text_font& font = text_font_builtin();
-    auto rows = [&](int code, int from, int to, uint8_t want) {
-        for (int y = from; y < to; y++)
-            if (font.glyphs[code][y] != want)
-                return false;
-        return true;
+    // The window's 8 × 16 font and the 8 × 8 one of mode 13h.
+    struct row {
+        const char* name;
+        const uint8_t* glyphs;
+        int height, half;  // ▀ fills rows 0..half-1
+    } fonts[] = {
+        {"8 x 16", &text_font_builtin().glyphs[0][0], 16, 7},
+        {"8 x 8", &font_8x8()[0][0], 8, 4},
     };
-    EXPECT_TRUE(rows(0xDB, 0, 16, 0xFF));                          // █
-    EXPECT_TRUE(rows(0xDF, 0, 7, 0xFF) && rows(0xDF, 7, 16, 0));   // ▀
-    EXPECT_TRUE(rows(0xDC, 0, 7, 0) && rows(0xDC, 7, 16, 0xFF));   // ▄
-    EXPECT_TRUE(rows(' ', 0, 16, 0));
-    EXPECT_FALSE(rows('A', 0, 16, 0));
-    // é is e with an accent above: the same lower rows, more ink above them.
-    EXPECT_EQ(std::memcmp(font.glyphs[0x82] + 8, font.glyphs['e'] + 8, 8), 0);
-    EXPECT_NE(std::memcmp(font.glyphs[0x82], font.glyphs['e'], 8), 0);
-    // Code page 850 puts Á at B5h, where 437 has a line from top to bottom (as at B4h).
-    EXPECT_EQ(font.glyphs[0xB4][15], 0x18);
-    EXPECT_EQ(font.glyphs[0xB5][15], 0);
-    EXPECT_NE(font.glyphs[0xB5][0], 0);
+    for (const row& f : fonts) {
+        auto glyph = [&](int code) { return f.glyphs + code * f.height; };
+        auto rows = [&](int code, int from, int to, uint8_t want) {
+            for (int y = from; y < to; y++)
+                if (glyph(code)[y] != want)
+                    return false;
+            return true;
+        };
+        int h = f.height;
+        EXPECT_TRUE(rows(0xDB, 0, h, 0xFF)) << f.name;                                // █
+        EXPECT_TRUE(rows(0xDF, 0, f.half, 0xFF) && rows(0xDF, f.half, h, 0)) << f.name;  // ▀
+        EXPECT_TRUE(rows(0xDC, 0, f.half, 0) && rows(0xDC, f.half, h, 0xFF)) << f.name;  // ▄
+        EXPECT_TRUE(rows(' ', 0, h, 0)) << f.name;
+        EXPECT_FALSE(rows('A', 0, h, 0)) << f.name;
+        // é is e with an accent above: the same lower rows, more ink above them.
+        EXPECT_EQ(std::memcmp(glyph(0x82) + h / 2, glyph('e') + h / 2, size_t(h / 2)), 0) << f.name;
+        EXPECT_NE(std::memcmp(glyph(0x82), glyph('e'), size_t(h / 2)), 0) << f.name;
+        // Code page 850 puts Á at B5h, where 437 has a line from top to bottom (as at B4h).
+        EXPECT_EQ(glyph(0xB4)[h - 1], 0x18) << f.name;
+        EXPECT_EQ(glyph(0xB5)[h - 1], 0) << f.name;
+        EXPECT_NE(glyph(0xB5)[0], 0) << f.name;
+    }
 }
 
 // A screen of blanks in grey on black, with a font whose every glyph has its first and

@@ -69,8 +69,13 @@ public:
         plain.assign(sizeof Virtual, 0);
         fast.assign(sizeof Virtual, 0);
     }
-    void TearDown() override { tpoly_use_form(start_form); }
+    void TearDown() override
+    {
+        tpoly_use_form(start_form);
+        drawfaces_use_form(start_faces);
+    }
     const tpoly_form start_form = tpoly_current_form();
+    const drawfaces_form start_faces = drawfaces_current_form();
     void draw_both(const tri& t)
     {
         const int16_t* a = t.a;
@@ -189,6 +194,27 @@ TEST_P(Forms, SameAsPlainOnTheLastTexturesFarEdges)
     }
 }
 
+TEST_P(Forms, SameAsPlainOnClippedTrianglesAtTheLimits)
+{
+    const tri cases[] = {
+        // The long edge climbs 3 in x, u and v to 32767 over 960 rows; each add rounds up
+        // to two ulps there, so the sums overshoot and the ceilings, at 32768, must stay at
+        // the 16-bit limit: the right ends of the rows, and their texels, depend on it. The
+        // excess starts above the viewport (walked in closed form) or inside it (row by row).
+        {{32764, -760, 32764, 32764, 32767, 200, 32767, 32767, -32768, 99, 0, 0, 1}},
+        {{32764, -700, 32764, 32764, 32767, 260, 32767, 32767, -32768, 99, 5, 9, 2}},
+        {{-32768, 99, 0, 0, 32767, 260, 32767, 32767, 32764, -700, 32764, 32764, 3}},
+        // One row, column −59 to 268, u 3 to 93, v 63, texture 6: at column 159 u would be
+        // 62.99999…, the sum is 63.00007, so its texel lies one past the table's end and
+        // wraps to the start.
+        {{-59, 0, 3, 63, 268, 0, 93, 63, 100, 1, 50, 63, 6}},
+    };
+    for (const tri& t : cases) {
+        draw_both(t);
+        ASSERT_EQ(difference(), "") << describe(t);
+    }
+}
+
 struct angles {
     int16_t ax, ay, az;
 };
@@ -203,8 +229,10 @@ std::vector<angles> spread(int step)
 }
 
 // Frames of a scene: the object at the angles and at several eye distances, each frame drawn
-// by both forms onto the picture that each had before.
-void frames_of(const fs::path& scene, Forms& forms, const std::vector<angles>& turns)
+// by both forms onto the picture that each had before: the plain one with both stages
+// plain, the other with the form under test and drawfaces in `faces`.
+void frames_of(const fs::path& scene, Forms& forms, const std::vector<angles>& turns,
+               drawfaces_form faces)
 {
     static Yface_H face[face_count + 1];
     static Yvertex_H vertex[vertex_count + 1];
@@ -231,10 +259,12 @@ void frames_of(const fs::path& scene, Forms& forms, const std::vector<angles>& t
             sortfaces(face, vertex);
             std::memcpy(Virtual, forms.plain.data(), sizeof Virtual);
             tpoly_use_form(tpoly_form::plain);
+            drawfaces_use_form(drawfaces_form::plain);
             drawfaces(face, vertex);
             std::memcpy(forms.plain.data(), Virtual, sizeof Virtual);
             std::memcpy(Virtual, forms.fast.data(), sizeof Virtual);
             tpoly_use_form(forms.GetParam());
+            drawfaces_use_form(faces);
             drawfaces(face, vertex);
             std::memcpy(forms.fast.data(), Virtual, sizeof Virtual);
             ASSERT_EQ(forms.difference(), "") << scene << " at " << ax << "," << ay << "," << az
@@ -242,19 +272,203 @@ void frames_of(const fs::path& scene, Forms& forms, const std::vector<angles>& t
         }
 }
 
+// the keys x d d x x s s (the x answers the prompt) stop the object at ax 1, ay 5, az 9,
+// where the slow scene's faces reach x = −32,000; ay all round from there
+std::vector<angles> slow_turns()
+{
+    std::vector<angles> turns = spread(3);
+    for (int ay = 0; ay < 360; ay++)
+        turns.push_back({1, int16_t(ay), 9});
+    return turns;
+}
+
+// Each form of Tpoly through the plain drawfaces, and with drawfaces leaving out what
+// nearer faces cover.
 TEST_P(Forms, SameAsPlainOnFramesOfTheBundledScene)
 {
-    frames_of(fs::path(Y3D_ASSETS) / "teste.y3d", *this, spread(1));
+    for (drawfaces_form faces : {drawfaces_form::plain, drawfaces_form::uncovered})
+        frames_of(fs::path(Y3D_ASSETS) / "teste.y3d", *this, spread(1), faces);
 }
 
 TEST_P(Forms, SameAsPlainOnFramesOfTheSlowScene)
 {
-    // the keys x d d x x s s (the x answers the prompt) stop the object at ax 1, ay 5,
-    // az 9, where its faces reach x = −32,000; ay all round from there
-    std::vector<angles> turns = spread(3);
-    for (int ay = 0; ay < 360; ay++)
-        turns.push_back({1, int16_t(ay), 9});
-    frames_of(fs::path(Y3D_SOURCE_DIR) / "bench/slow-scene.y3d", *this, turns);
+    for (drawfaces_form faces : {drawfaces_form::plain, drawfaces_form::uncovered})
+        frames_of(fs::path(Y3D_SOURCE_DIR) / "bench/slow-scene.y3d", *this, slow_turns(), faces);
+}
+
+// Tpoly_limited writes the whole triangle's pixels within the limits and keeps every other.
+TEST_P(Forms, LimitedRowsAreTheWholeTrianglesPixelsWithinTheLimits)
+{
+    std::mt19937 rng(5);
+    auto in = [&](int lo, int hi) { return int16_t(lo + int(rng() % unsigned(hi - lo + 1))); };
+    const std::vector<tri> set = bench_set();
+    std::vector<uint8_t> start(sizeof Virtual), whole(sizeof Virtual);
+    for (uint8_t& b : start)
+        b = uint8_t(rng());
+    plain = start;
+    Tspan limits[viewport_height];
+    tpoly_use_form(GetParam());
+    for (int n = 0; n < 12000; n++) {
+        tri t = set[size_t(n) * 7 % set.size()];
+        if (n % 3 == 1)  // reaching out of the viewport and of the texture
+            for (int c = 0; c < 3; c++)
+                t.a[c * 4] = in(-3000, 3000), t.a[c * 4 + 1] = in(-150, 250),
+                t.a[c * 4 + 2] = in(-100, 200);
+        for (Tspan& l : limits)
+            switch (rng() % 5) {
+            case 0: l = {0, viewport_width}; break;
+            case 1: l = {0, 0}; break;
+            case 2: l = {in(-5, 165), in(-5, 165)}; break;  // inverted ones draw nothing
+            default: {
+                const int16_t a = in(-5, 165);
+                l = {a, int16_t(a + in(1, 30))};
+            }
+            }
+        const int16_t* a = t.a;
+        std::memcpy(Virtual, start.data(), sizeof Virtual);
+        Tpoly_form(tpoly_form::plain, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9],
+                   a[10], a[11], a[12]);
+        std::memcpy(whole.data(), Virtual, sizeof Virtual);
+        std::memcpy(Virtual, start.data(), sizeof Virtual);
+        Tpoly_limited(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11],
+                      a[12], limits);
+        for (int y = 0; y < viewport_height; y++)
+            for (int x = std::max<int>(limits[y].left, 0);
+                 x < std::min<int>(limits[y].right, viewport_width); x++)
+                plain[size_t(x * viewport_height + y)] = whole[size_t(x * viewport_height + y)];
+        fast.assign(Virtual, Virtual + sizeof Virtual);
+        ASSERT_EQ(difference(), "") << describe(t) << " (plain: the whole triangle within the limits)";
+        plain = start;
+    }
+}
+
+// Tpoly_runs gives the pixels that Tpoly writes, row by row: on a picture of 0s and on one
+// of 255s, a pixel is written where either changes.
+TEST(TpolyRuns, AreThePixelsThatTpolyWrites)
+{
+    std::mt19937 rng(13);
+    auto in = [&](int lo, int hi) { return int16_t(lo + int(rng() % unsigned(hi - lo + 1))); };
+    const std::vector<tri> set = bench_set();
+    uint8_t zeros[sizeof Virtual];
+    Tspan runs[viewport_height];
+    for (int n = 0; n < 20000; n++) {
+        tri t = set[size_t(n) * 13 % set.size()];
+        if (n % 2)  // anywhere around the viewport, far out included
+            for (int c = 0; c < 3; c++) {
+                const int reach = n % 4 == 1 ? 400 : 32767;
+                t.a[c * 4] = in(-reach, reach), t.a[c * 4 + 1] = in(-reach / 2, reach / 2);
+            }
+        const int16_t* a = t.a;
+        for (uint8_t background : {0, 255}) {
+            std::memset(Virtual, background, sizeof Virtual);
+            Tpoly(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12]);
+            if (background == 0)
+                std::memcpy(zeros, Virtual, sizeof Virtual);
+        }
+        Tpoly_runs(a[0], a[1], a[4], a[5], a[8], a[9], runs);
+        for (int y = 0; y < viewport_height; y++) {
+            int written = 0, first = viewport_width, last = -1;  // Tpoly's row, as found
+            for (int x = 0; x < viewport_width; x++)
+                if (zeros[x * viewport_height + y] != 0 || Virtual[x * viewport_height + y] != 255) {
+                    written++;
+                    first = std::min(first, x);
+                    last = x;
+                }
+            const int want = std::max(0, runs[y].right - runs[y].left);
+            ASSERT_EQ(written, want) << describe(t) << "row " << y;
+            if (want > 0) {
+                ASSERT_EQ(first, runs[y].left) << describe(t) << "row " << y;
+                ASSERT_EQ(last, runs[y].right - 1) << describe(t) << "row " << y;
+            }
+        }
+    }
+}
+
+// Faces put straight on the screen, farthest first; drawfaces in both forms over the same
+// picture. Each case has a nearer face covering part of a farther one; its farthest face
+// comes three times (the first two hidden whole), so that the faces overlap enough for the
+// uncovered form to look for what is covered.
+TEST_P(Forms, DrawingOnlyWhatNearerFacesLeaveIsTheSamePicture)
+{
+    struct point {
+        int16_t x, y;
+    };
+    struct scene_case {
+        const char* what;
+        std::vector<std::vector<point>> faces;  // corners of each face, farthest first
+    };
+    const point big[] = {{-400, -300}, {600, -50}, {-20, 500}};  // the whole viewport
+    const scene_case cases[] = {
+        {"the middle of each row", {{big[0], big[1], big[2]}, {{60, 20}, {110, 40}, {70, 80}}}},
+        {"the rows' left ends", {{big[0], big[1], big[2]}, {{-50, -10}, {40, 30}, {-30, 120}}}},
+        {"the left ends of rows inside the viewport",
+         {{{10, 5}, {155, 10}, {20, 95}}, {{0, 0}, {70, 0}, {0, 99}}}},
+        {"the rows' right ends", {{big[0], big[1], big[2]}, {{120, 10}, {300, 20}, {130, 90}}}},
+        {"some of the rows", {{{-900, 0}, {900, 30}, {20, 70}}, {{-50, 20}, {400, 30}, {10, 40}}}},
+        {"all of it, by one face", {{{10, 10}, {150, 20}, {30, 90}}, {big[0], big[1], big[2]}}},
+        {"all of it, by two faces that touch",
+         {{{-30, -30}, {200, 0}, {0, 130}},
+          {{-500, -500}, {700, -500}, {-500, 700}},
+          {{700, -500}, {700, 700}, {-500, 700}}}},
+        {"rows of equal columns: a top corner alone on its row at the rows' left end",
+         {{big[0], big[1], big[2]}, {{0, 10}, {60, 60}, {-60, 60}}, {{60, 60}, {80, 99}, {40, 99}}}},
+        {"a nearer face inside the viewport, a farther one large",
+         {{{0, 0}, {159, 0}, {0, 99}}, {{20, 5}, {150, 30}, {40, 95}}, {{150, 30}, {159, 99}, {60, 60}}}},
+        {"a sliver that covers nothing whole", {{big[0], big[1], big[2]}, {{-5, 0}, {170, 50}, {-5, 51}}}},
+    };
+    static Yface_H face[face_count + 1];
+    static Yvertex_H vertex[vertex_count + 1];
+    std::mt19937 rng(9);
+    for (const scene_case& c : cases) {
+        int v = 0;
+        for (int f = 1; f <= face_count; f++)
+            face[f] = {0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0};  // one corner thrice: no area
+        std::vector<std::vector<point>> faces = c.faces;
+        faces.insert(faces.begin(), 2, faces[0]);
+        for (size_t k = 0; k < faces.size(); k++) {
+            Yface_H& f = face[k + 1];
+            std::vector<point> p = faces[k];
+            // clockwise on the screen, as the area test wants it
+            if (int64_t(p[2].x - p[0].x) * (p[1].y - p[0].y) -
+                    int64_t(p[1].x - p[0].x) * (p[2].y - p[0].y) > 0)
+                std::swap(p[1], p[2]);
+            int16_t* corner[3] = {&f.p1, &f.p2, &f.p3};
+            for (int j = 0; j < 3; j++) {
+                // corners shared between faces share a vertex (eight at most)
+                int found = 0;
+                for (int w = 1; w <= v; w++)
+                    if (vertex[w].px == p[j].x && vertex[w].py == p[j].y)
+                        found = w;
+                if (!found) {
+                    ASSERT_LT(v, vertex_count) << c.what;
+                    found = ++v;
+                    vertex[found].px = p[j].x, vertex[found].py = p[j].y;
+                    projected[found] = true;
+                }
+                *corner[j] = int16_t(found);
+            }
+            f.tx1 = int16_t(rng() % 64), f.ty1 = int16_t(rng() % 64);
+            f.tx2 = int16_t(rng() % 64), f.ty2 = int16_t(rng() % 64);
+            f.tx3 = int16_t(rng() % 64), f.ty3 = int16_t(rng() % 64);
+            f.txn = int16_t(1 + k % 6);
+        }
+        for (int k = 1; k <= face_count; k++)  // slot 12 is drawn first
+            odp[k] = int16_t(face_count + 1 - k);
+        for (uint8_t& b : plain)
+            b = uint8_t(rng());
+        fast = plain;
+        std::memcpy(Virtual, plain.data(), sizeof Virtual);
+        tpoly_use_form(tpoly_form::plain);
+        drawfaces_use_form(drawfaces_form::plain);
+        drawfaces(face, vertex);
+        std::memcpy(plain.data(), Virtual, sizeof Virtual);
+        std::memcpy(Virtual, fast.data(), sizeof Virtual);
+        tpoly_use_form(GetParam());
+        drawfaces_use_form(drawfaces_form::uncovered);
+        drawfaces(face, vertex);
+        std::memcpy(fast.data(), Virtual, sizeof Virtual);
+        EXPECT_EQ(difference(), "") << c.what;
+    }
 }
 
 // Every form the build has, plain included (there the test compares plain with itself, and
@@ -298,6 +512,59 @@ uint32_t bits(float f)
     return u;
 }
 
+// A run of adds and what the one-add loop makes of it.
+struct run {
+    float s, m;
+    int32_t count;
+    float want;
+};
+
+bool same_as_loop(const run& r, float got)
+{
+    return std::isnan(r.want) ? std::isnan(got) : bits(got) == bits(r.want);
+}
+
+// Every run in a full set of lanes, each lane ending in its own round; then each run alone
+// in a lane beside idle ones (n = 0), which keep their values.
+template <int lanes>
+void runs_in_lanes(const char* form, void (*sums)(float (&)[lanes], const float (&)[lanes],
+                                                  const int32_t (&)[lanes]),
+                   const std::vector<run>& runs)
+{
+    SCOPED_TRACE(std::string(form) + ", " + std::to_string(lanes) + " lanes");
+    for (size_t i = 0; i + lanes <= runs.size(); i += lanes) {
+        float s[lanes], m[lanes];
+        int32_t n[lanes];
+        for (int l = 0; l < lanes; l++)
+            s[l] = runs[i + l].s, m[l] = runs[i + l].m, n[l] = runs[i + l].count;
+        sums(s, m, n);
+        for (int l = 0; l < lanes; l++) {
+            const run& r = runs[i + l];
+            ASSERT_TRUE(same_as_loop(r, s[l])) << std::hexfloat << "lane " << l << ": " << r.s
+                                               << " + " << r.m << " x " << r.count << ": " << s[l]
+                                               << ", not " << r.want;
+        }
+    }
+    for (size_t i = 0; i < runs.size(); i++) {
+        const run& r = runs[i];
+        const int lane = int(i % lanes);
+        float s[lanes], m[lanes];
+        int32_t n[lanes] = {};
+        for (int l = 0; l < lanes; l++)
+            s[l] = float(l % 2 ? -(l + 1) : l + 1), m[l] = 1;
+        s[lane] = r.s, m[lane] = r.m, n[lane] = r.count;
+        sums(s, m, n);
+        ASSERT_TRUE(same_as_loop(r, s[lane])) << std::hexfloat << "alone: " << r.s << " + " << r.m
+                                              << " x " << r.count << ": " << s[lane] << ", not "
+                                              << r.want;
+        for (int l = 0; l < lanes; l++) {
+            if (l != lane) {
+                ASSERT_EQ(s[l], float(l % 2 ? -(l + 1) : l + 1)) << "idle lane " << l;
+            }
+        }
+    }
+}
+
 TEST(RepeatedSum, EqualsOneAddAtATimeAcrossTheRange)
 {
     std::mt19937_64 rng(7);
@@ -308,9 +575,16 @@ TEST(RepeatedSum, EqualsOneAddAtATimeAcrossTheRange)
         std::memcpy(&f, &u, sizeof f);
         return f;
     };
-    for (int n = 0; n < 60000; n++) {
+    auto bits_of = [](uint32_t u) {
+        float f;
+        std::memcpy(&f, &u, sizeof f);
+        return f;
+    };
+    std::vector<run> runs;
+    for (int n = 0; n < 80000; n++) {
         float s, m;
-        switch (n % 6) {
+        int32_t count = int32_t(rng() % 40000);
+        switch (n % 8) {
         case 0: s = any_float(), m = any_float(); break;  // NaN, inf, subnormals included
         case 1:  // what Tpoly's rows and edges see: 16-bit starts, ratios of 16-bit numbers
             s = float(int(rng() % 65536) - 32768);
@@ -327,17 +601,39 @@ TEST(RepeatedSum, EqualsOneAddAtATimeAcrossTheRange)
         case 4:  // across zero and through many binades
             s = float(real(-100, 100)), m = float(real(-3, 3));
             break;
-        default:  // powers of two: starts on a binade's edge
+        case 5:  // powers of two: starts on a binade's edge
             s = float(std::ldexp(rng() % 2 ? 1.0 : -1.0, int(rng() % 80) - 40));
             m = float(std::ldexp(real(-1, 1), int(rng() % 80) - 50));
+            break;
+        case 6: {  // j steps of D ulps (a tie, or a hair more) from a binade's end, run to an
+                   // add before it, onto it, or past it
+            const int p = int(rng() % 60) - 30;
+            const int64_t D = 1 + int64_t(rng() % 3000), j = 1 + int64_t(rng() % 2500);
+            const double u = std::ldexp(1.0, p - 23);
+            const bool up = rng() % 2;
+            s = float(up ? std::ldexp(1.0, p + 1) - double(j * D) * u
+                         : std::ldexp(1.0, p) + double(j * D) * u);
+            const double frac = rng() % 3 == 0 ? 0.0 : rng() % 2 ? 0.5 : 1.0 / 1024;
+            m = float((up ? 1 : -1) * (double(D) + frac) * u);
+            if (rng() % 2)
+                s = -s, m = -m;
+            count = int32_t(j - 1 + int64_t(rng() % 4));
+            break;
         }
-        const int64_t count = int64_t(rng() % 40000);
-        const float want = one_add_at_a_time(s, m, count), got = repeated_sum(s, m, count);
-        if (std::isnan(want))
-            ASSERT_TRUE(std::isnan(got)) << s << " + " << m << " x " << count;
-        else
-            ASSERT_EQ(bits(got), bits(want))
-                << std::hexfloat << s << " + " << m << " x " << count << ": " << got << " vs " << want;
+        default:  // subnormal steps near the bottom of the normal range
+            s = float(std::ldexp(real(-1, 1), -124 - int(rng() % 4)));
+            m = bits_of(uint32_t(rng() % 0x800000) | (rng() % 2 ? 0x80000000u : 0));
+        }
+        runs.push_back({s, m, count, one_add_at_a_time(s, m, count)});
+    }
+    for (const run& r : runs)
+        ASSERT_TRUE(same_as_loop(r, repeated_sum(r.s, r.m, r.count)))
+            << std::hexfloat << "one run: " << r.s << " + " << r.m << " x " << r.count;
+    runs_in_lanes<8>("sse2", repeated_sums, runs);
+    runs_in_lanes<16>("sse2", repeated_sums, runs);
+    if (tpoly_form_available(tpoly_form::avx2)) {
+        runs_in_lanes<8>("avx2", repeated_sums_avx2, runs);
+        runs_in_lanes<16>("avx2", repeated_sums_avx2, runs);
     }
 }
 

@@ -257,10 +257,12 @@ bool pending_cr = false;
 // What the page reads: the DAC, the text screen, the spin; and the key table.
 extern "C" {
 // Each byte that the program writes to standard output, as the page's terminal device
-// hands it on; it lands on the text screen as DOS writes it, LF as CR LF.
+// hands it on; it lands on the screen as DOS writes it, LF as CR LF (in mode 13h on the
+// graphics screen, the page's text screen otherwise).
 EMSCRIPTEN_KEEPALIVE void web_console_byte(int c)
 {
     char byte = char(c);
+    console_to_screen({&byte, 1});
     video->console_text(console_translate({&byte, 1}, console_encoding::dos, pending_cr));
 }
 EMSCRIPTEN_KEEPALIVE uint8_t* web_dac() { return &vga.dac[0][0]; }

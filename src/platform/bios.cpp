@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "platform/font.h"
 #include "platform/pc.h"
 #include "platform/vga.h"
 
@@ -15,6 +16,11 @@ namespace {
 
 constexpr int text_columns = 80;
 constexpr int text_rows = 25;
+// Mode 13h's characters: 40 × 25 cells of 8 × 8 pixels on the 320 × 200 screen.
+constexpr int graphics_columns = 40;
+constexpr int glyph_size = 8;
+constexpr int graphics_width = 320;
+constexpr int graphics_line_bytes = graphics_width * glyph_size;  // one row of cells
 
 void blank_text_window(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attr)
 {
@@ -35,12 +41,21 @@ void set_cursor(uint8_t row, uint8_t column)
         bios_on_cursor(row, column);
 }
 
-// Moves the cursor down a row, scrolling the screen up a line at the bottom; the new line
-// takes the attribute of the cell that the cursor was in.
+// Moves the cursor down a row, scrolling the screen up a line at the bottom. In text mode
+// the new line takes the attribute of the cell that the cursor was in; in mode 13h the
+// pixels move up by a row of cells and the new row is colour 0.
 void line_feed()
 {
     if (bios_text_cursor.row < text_rows - 1) {
         bios_text_cursor.row++;
+        return;
+    }
+    if (vga.mode.graphics) {
+        constexpr uint16_t kept = (text_rows - 1) * graphics_line_bytes;
+        for (uint16_t i = 0; i < kept; i++)
+            pokeb(pc_vga_segment, i, peekb(pc_vga_segment, uint16_t(i + graphics_line_bytes)));
+        for (uint16_t i = kept; i < text_rows * graphics_line_bytes; i++)
+            pokeb(pc_vga_segment, i, 0);
         return;
     }
     int cell = bios_text_cursor.row * text_columns + bios_text_cursor.column;
@@ -52,6 +67,20 @@ void line_feed()
         pokeb(pc_text_segment, cell, ' ');
         pokeb(pc_text_segment, uint16_t(cell + 1), attr);
     }
+}
+
+// The whole 8 × 8 cell at the cursor in mode 13h: the glyph's dots in `colour`, the rest
+// in colour 0. A cursor that function 02h put past the screen's cells draws where the
+// address arithmetic lands within the 64 KiB window, as the PC's does.
+void draw_glyph(uint8_t c, uint8_t colour)
+{
+    const uint8_t* glyph = font_8x8()[c];
+    uint16_t cell = uint16_t(bios_text_cursor.row * graphics_line_bytes +
+                             bios_text_cursor.column * glyph_size);
+    for (int y = 0; y < glyph_size; y++)
+        for (int x = 0; x < glyph_size; x++)
+            pokeb(pc_vga_segment, uint16_t(cell + y * graphics_width + x),
+                  glyph[y] & (0x80 >> x) ? colour : 0);
 }
 
 void set_mode(const vga_mode_info& mode, bool clear)
@@ -76,8 +105,8 @@ void video_service(REGS& r, const SREGS& seg)
         if (r.h.bh == 0)
             set_cursor(r.h.dh, r.h.dl);
         break;
-    case 0x0E:  // teletype output
-        bios_teletype(r.h.al);
+    case 0x0E:  // teletype output, in colour BL in a graphics mode
+        bios_teletype(r.h.al, r.h.bl);
         break;
     case 0x06:  // scroll window up; AL = 0 blanks the whole window
         if (r.h.al == 0)
@@ -130,10 +159,10 @@ void bios_reset()
     set_mode(*vga_find_mode(0x03, false), true);
 }
 
-void bios_teletype(uint8_t c)
+void bios_teletype(uint8_t c, uint8_t colour)
 {
-    if (vga.mode.graphics)
-        return;  // the glyphs of the graphics modes are not drawn
+    if (vga.mode.extended)
+        return;  // the characters of the Video7 modes are not drawn
     bios_cursor& at = bios_text_cursor;
     switch (c) {
     case 0x07:  // the bell sounds; nothing moves
@@ -149,10 +178,15 @@ void bios_teletype(uint8_t c)
         at.column = 0;
         return;
     default: {
-        // The character takes the cell's attribute as it stands.
-        uint16_t cell = uint16_t((at.row * text_columns + at.column) * 2);
-        pokeb(pc_text_segment, cell, c);
-        if (++at.column == text_columns) {
+        int columns = text_columns;
+        if (vga.mode.graphics) {
+            draw_glyph(c, colour);
+            columns = graphics_columns;
+        } else {
+            // The character takes the cell's attribute as it stands.
+            pokeb(pc_text_segment, uint16_t((at.row * text_columns + at.column) * 2), c);
+        }
+        if (++at.column == columns) {
             at.column = 0;
             line_feed();
         }

@@ -18,7 +18,8 @@ extern std::vector<bios_call> bios_log;
 struct bios_cursor {
     uint8_t row, column;
 };
-// The cursor of text page 0, as function 02h left it.
+// The cursor of page 0, as function 02h and the teletype left it, in the character cells
+// of the mode: 80 × 25 in text mode, 40 × 25 in mode 13h.
 extern bios_cursor bios_text_cursor;
 
 // Called after function 06h blanked a window of the text screen and after function 02h
@@ -28,8 +29,10 @@ extern void (*bios_on_text_blank)(uint8_t top, uint8_t left, uint8_t bottom, uin
 extern void (*bios_on_cursor)(uint8_t row, uint8_t column);
 
 void bios_reset();
-// Function 0Eh, teletype output, on text page 0: the character at the cursor in the cell's
-// attribute, then the cursor moves on (CR, LF, backspace and bell act instead), scrolling
-// the screen at the bottom. Moves the cursor without calling `bios_on_cursor`: a host
-// terminal shows the text itself. Nothing happens in a graphics mode.
-void bios_teletype(uint8_t c);
+// Function 0Eh, teletype output, on page 0: the character at the cursor, then the cursor
+// moves on (CR, LF, backspace and bell act instead), wrapping at the last column and
+// scrolling the screen at the bottom. In text mode the character takes the cell's
+// attribute; in mode 13h its 8 × 8 glyph is drawn in `colour` on colour 0. Nothing happens
+// in the Video7 modes. Moves the cursor without calling `bios_on_cursor`: a host terminal
+// shows the text itself. The console writes through here.
+void bios_teletype(uint8_t c, uint8_t colour);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/bios.h"
+#include "platform/vga.h"
 
 namespace {
 
@@ -38,28 +39,13 @@ void write_stdout(std::string_view bytes)
     }
 }
 
-// What DOS's console device does with the program's bytes on the screen: the C library's
-// text stream gives LF as CR LF, and tabs go on to the next multiple of eight columns.
-void to_screen(std::string_view bytes)
-{
-    for (char ch : bytes) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c == '\n') {
-            bios_teletype('\r');
-            bios_teletype('\n');
-        } else if (c == '\t') {
-            do
-                bios_teletype(' ');
-            while (bios_text_cursor.column % 8 != 0);
-        } else {
-            bios_teletype(c);
-        }
-    }
-}
+// DOS's console device writes each character through interrupt 29h, whose handler calls
+// the teletype with BX = 7: page 0, and colour 7 where a graphics mode is on.
+constexpr uint8_t console_colour = 7;
 
 ssize_t cookie_write(void*, const char* buf, size_t size)
 {
-    to_screen({buf, size});
+    console_to_screen({buf, size});
     std::string out = console_translate({buf, size}, state.encoding, state.pending_cr);
     console_sink(out);
     return ssize_t(size);
@@ -68,6 +54,28 @@ ssize_t cookie_write(void*, const char* buf, size_t size)
 }  // namespace
 
 void (*console_sink)(std::string_view) = write_stdout;
+bool console_on_graphics_screen = true;
+
+// What DOS's console device does with the program's bytes on the screen: the C library's
+// text stream gives LF as CR LF, and tabs go on to the next multiple of eight columns.
+void console_to_screen(std::string_view bytes)
+{
+    if (vga.mode.graphics && !console_on_graphics_screen)
+        return;
+    auto put = [](uint8_t c) { bios_teletype(c, console_colour); };
+    for (char ch : bytes) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c == '\n') {
+            put('\r');
+            put('\n');
+        } else if (c == '\t') {
+            for (int n = 8 - bios_text_cursor.column % 8; n > 0; n--)
+                put(' ');
+        } else {
+            put(c);
+        }
+    }
+}
 
 std::string_view cp850_to_utf8(unsigned char c)
 {

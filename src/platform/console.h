@@ -21,3 +21,12 @@ std::string_view cp850_to_utf8(unsigned char c);
 // before the program waits for a key.
 FILE* console_open(console_encoding encoding);
 extern void (*console_sink)(std::string_view host_bytes);
+// The program's bytes onto the screen as DOS's console device writes them: through the
+// BIOS's teletype, LF as CR LF, tabs to the next multiple of eight columns. The stream of
+// `console_open` does this itself; a host whose standard output the program writes
+// otherwise (the web page) calls it.
+void console_to_screen(std::string_view dos_bytes);
+// Whether text written while a graphics mode is on is drawn onto the graphics screen, as
+// the BIOS draws it (true, as on the PC). y3d-toolkit turns it off, so that its reports of
+// what the screen holds leave the screen as it was.
+extern bool console_on_graphics_screen;

@@ -102,6 +102,104 @@ void scan_inside_avx2(const Tpoint& i, const Tpoint& f, Tedge* table, int32_t (*
 }
 #endif
 
+// Tscan for the lane forms' other triangles, the three edges in Tscan's order: the same
+// sums and ceilings, an edge's three side by side in one vector. Rows above the viewport are
+// walked in closed form, every edge's at once; rows below it not at all (the filling reads
+// rows 0..99 only); the saturating pack keeps a ceiling at the 16-bit limit as edge_value
+// does.
+template <bool roundps>
+[[gnu::always_inline]] inline void scan_clipped(const Tpoint& top, const Tpoint& mdl,
+                                                const Tpoint& bot)
+{
+    typedef float v4f __attribute__((vector_size(16)));
+    typedef int32_t v4i __attribute__((vector_size(16)));
+    typedef int16_t v8s __attribute__((vector_size(16)));
+    const Tpoint* const from[3] = {&top, &top, &mdl};
+    const Tpoint* const to[3] = {&bot, &mdl, &bot};
+    Tedge* const tables[3] = {Tedge1, Tedge2, Tedge2};
+    v4f sum[3], m[3];
+    int32_t first[3], last[3];
+    // the runs above the viewport: edge e's sums in lanes 4e .. 4e + 2
+    float run_s[16] = {}, run_m[16] = {};
+    int32_t run_n[16] = {};
+    bool runs = false;
+    for (int e = 0; e < 3; e++) {
+        const Tpoint& i = *from[e];
+        const Tpoint& f = *to[e];
+        const int32_t dy = int32_t(f.y) - i.y;
+        first[e] = i.y;
+        last[e] = std::min<int32_t>(f.y, viewport_height - 1);
+        if (dy == 0 || last[e] < 0) {
+            last[e] = first[e] - 1;  // no row
+            continue;
+        }
+        const v4i start = {i.x, i.tx, i.ty, 0};
+        const v4i end = {f.x, f.tx, f.ty, 0};
+        // one true division in each lane, as the three of Tscan
+        m[e] = __builtin_convertvector(end - start, v4f) / float(dy);
+        sum[e] = __builtin_convertvector(start, v4f);
+        if (first[e] < 0) {
+            for (int l = 0; l < 3; l++)
+                run_s[4 * e + l] = sum[e][l], run_m[4 * e + l] = m[e][l], run_n[4 * e + l] = -first[e];
+            runs = true;
+        }
+    }
+    if (runs) {
+        if constexpr (roundps)
+            repeated_sums_avx2(run_s, run_m, run_n);
+        else
+            repeated_sums(run_s, run_m, run_n);
+        for (int e = 0; e < 3; e++)
+            if (first[e] < 0 && last[e] >= 0) {
+                sum[e] = v4f{run_s[4 * e], run_s[4 * e + 1], run_s[4 * e + 2], 0};
+                first[e] = 0;
+            }
+    }
+    for (int e = 0; e < 3; e++)
+        for (int32_t y = first[e]; y <= last[e]; y++) {
+            v4i c;
+#if defined(__x86_64__) || defined(__i386__)
+            if constexpr (roundps) {
+                v4f up = sum[e];
+                __asm__("vroundps $10, %1, %0" : "=x"(up) : "x"(up));
+                c = __builtin_convertvector(up, v4i);
+            } else
+#endif
+            {
+                // the sums stay far inside 32 bits, where truncation and one up give ceil
+                const v4i t = __builtin_convertvector(sum[e], v4i);
+                c = t - (__builtin_convertvector(t, v4f) < sum[e]);
+            }
+#ifdef __SSE2__
+            const v8s packed = __builtin_ia32_packssdw128(c, c);
+            __builtin_memcpy(&tables[e][y], &packed, sizeof(Tedge));
+#else
+            tables[e][y] = {int16_t(std::clamp(c[0], -32768, 32767)),
+                            int16_t(std::clamp(c[1], -32768, 32767)),
+                            int16_t(std::clamp(c[2], -32768, 32767))};
+#endif
+            sum[e] += m[e];
+        }
+}
+
+void scan_clipped_sse2(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot)
+{
+    scan_clipped<false>(top, mdl, bot);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("avx2")]] void scan_clipped_avx2(const Tpoint& top, const Tpoint& mdl,
+                                               const Tpoint& bot)
+{
+    scan_clipped<true>(top, mdl, bot);
+}
+#else
+void scan_clipped_avx2(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot)
+{
+    scan_clipped<false>(top, mdl, bot);
+}
+#endif
+
 // Every corner in the viewport and in its texture, a texture of the table: the lane forms'
 // case, in which no row needs clipping, wrapping or a 16-bit guard.
 bool inside(const Tpoint (&c)[3], int16_t txn)
@@ -113,8 +211,9 @@ bool inside(const Tpoint (&c)[3], int16_t txn)
     return in;
 }
 
-// The plain rows: any triangle, clipped to the viewport, wrapped into the table.
-void fill_plain(const Tpoint& top, const Tpoint& bot, int16_t txn)
+// The plain rows: any triangle, clipped to the viewport (and to `limits`, where given),
+// wrapped into the table.
+void fill_plain(const Tpoint& top, const Tpoint& bot, int16_t txn, const Tspan* limits)
 {
     // Rows from the top corner's up to, not including, the bottom corner's; a row runs from
     // the left end's column up to, not including, the right end's. Rows outside the
@@ -138,14 +237,19 @@ void fill_plain(const Tpoint& top, const Tpoint& bot, int16_t txn)
 
         int32_t x = left.x;
         const int32_t xf = right.x;
-        if (xf <= 0)
+        const int32_t from = limits ? std::max<int32_t>(limits[y].left, 0) : 0;
+        const int32_t to = limits ? std::min<int32_t>(limits[y].right, viewport_width)
+                                  : viewport_width;
+        if (xf <= from || from >= to)
             continue;  // nothing of the row shows: its sums need not run
-        if (x < 0) {
-            tx = repeated_sum(tx, mtx, -x);
-            ty = repeated_sum(ty, mty, -x);
-            x = 0;
+        if (x < from) {
+            float run_s[8] = {tx, ty}, run_m[8] = {mtx, mty};
+            const int32_t run_n[8] = {from - x, from - x};
+            repeated_sums(run_s, run_m, run_n);
+            tx = run_s[0], ty = run_s[1];
+            x = from;
         }
-        const int32_t col_end = std::min<int32_t>(xf, viewport_width);
+        const int32_t col_end = std::min<int32_t>(xf, to);
         for (; x < col_end; x++) {
             const int32_t ofs = int32_t(std::ceil(double(ty))) * 64 + int32_t(std::ceil(double(tx)));
             Virtual[x * viewport_height + y] = textable[texel_index(tex_base + ofs)];
@@ -197,9 +301,10 @@ void Tscan(int16_t xi, int16_t yi, int16_t txi, int16_t tyi, int16_t xf, int16_t
     int32_t y = yi;
     if (y < 0) {
         const int32_t above = std::min<int32_t>(last + 1, 0) - y;
-        xx = repeated_sum(xx, m, above);
-        tx = repeated_sum(tx, mtx, above);
-        ty = repeated_sum(ty, mty, above);
+        float run_s[8] = {xx, tx, ty}, run_m[8] = {m, mtx, mty};
+        const int32_t run_n[8] = {above, above, above};
+        repeated_sums(run_s, run_m, run_n);
+        xx = run_s[0], tx = run_s[1], ty = run_s[2];
         y += above;
     }
     for (; y <= last; y++) {
@@ -243,38 +348,62 @@ bool tpoly_use_form(tpoly_form form)
     return true;
 }
 
-void Tpoly_form(tpoly_form form, int16_t x1, int16_t y1, int16_t tx1, int16_t ty1, int16_t x2,
-                int16_t y2, int16_t tx2, int16_t ty2, int16_t x3, int16_t y3, int16_t tx3,
-                int16_t ty3, int16_t txn)
-{
-    tp[0] = {x1, y1, tx1, ty1};
-    tp[1] = {x2, y2, tx2, ty2};
-    tp[2] = {x3, y3, tx3, ty3};
+namespace {
 
-    // corner 1 is the candidate on a tie; corner 2 replaces it only when strictly beyond
+// tp's top, middle and bottom corner
+struct ranked {
+    int16_t min, mid, max;
+};
+
+// The corners into tp, ranked by row: corner 1 is the candidate on a tie; corner 2
+// replaces it only when strictly beyond.
+ranked rank_corners(const Tpoint& c1, const Tpoint& c2, const Tpoint& c3)
+{
+    tp[0] = c1;
+    tp[1] = c2;
+    tp[2] = c3;
     int16_t min = tp[0].y < tp[1].y ? 0 : 1;
     if (tp[min].y > tp[2].y)
         min = 2;
     int16_t max = tp[0].y > tp[1].y ? 0 : 1;
     if (tp[max].y < tp[2].y)
         max = 2;
-    const int16_t mid = int16_t(3 - min - max);
+    return {min, int16_t(3 - min - max), max};
+}
 
-    const Tpoint& top = tp[min];
-    const Tpoint& mdl = tp[mid];
-    const Tpoint& bot = tp[max];
-    if (form == tpoly_form::plain || !inside(tp, txn)) {
-        Tscan(top.x, top.y, top.tx, top.ty, bot.x, bot.y, bot.tx, bot.ty, 1);
-        Tscan(top.x, top.y, top.tx, top.ty, mdl.x, mdl.y, mdl.tx, mdl.ty, 2);
-        Tscan(mdl.x, mdl.y, mdl.tx, mdl.ty, bot.x, bot.y, bot.tx, bot.ty, 2);
+// The long edge into Tedge1, the two short ones into Tedge2.
+void scan_edges(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot)
+{
+    Tscan(top.x, top.y, top.tx, top.ty, bot.x, bot.y, bot.tx, bot.ty, 1);
+    Tscan(top.x, top.y, top.tx, top.ty, mdl.x, mdl.y, mdl.tx, mdl.ty, 2);
+    Tscan(mdl.x, mdl.y, mdl.tx, mdl.ty, bot.x, bot.y, bot.tx, bot.ty, 2);
+}
+
+// Tpoly in `form`; with `limits`, every row through the clipped rows, held to its limits.
+void draw(tpoly_form form, const Tspan* limits, const Tpoint& c1, const Tpoint& c2,
+          const Tpoint& c3, int16_t txn)
+{
+    const ranked r = rank_corners(c1, c2, c3);
+    const Tpoint& top = tp[r.min];
+    const Tpoint& mdl = tp[r.mid];
+    const Tpoint& bot = tp[r.max];
+    if (form == tpoly_form::plain) {
+        scan_edges(top, mdl, bot);
+        fill_plain(top, bot, txn, limits);
+        return;
+    }
+    if (limits || !inside(tp, txn)) {
         const int32_t first = std::max<int32_t>(top.y, 0);
         const int32_t end = std::min<int32_t>(bot.y, viewport_height);
-        if (form == tpoly_form::avx2)
-            tpoly_lanes::fill_clipped_avx2(first, end, txn);
-        else if (form == tpoly_form::sse2)
-            tpoly_lanes::fill_clipped_sse2(first, end, txn);
-        else
-            fill_plain(top, bot, txn);
+        if (first >= end)
+            return;  // no row in the viewport: no edge need be walked
+        if (form == tpoly_form::avx2) {
+            scan_clipped_avx2(top, mdl, bot);
+            tpoly_lanes::fill_clipped_avx2(first, end, txn, limits);
+        } else {
+            scan_clipped_sse2(top, mdl, bot);
+            tpoly_lanes::fill_clipped_sse2(first, end, txn, limits);
+        }
         return;
     }
     if (form == tpoly_form::avx2) {
@@ -290,9 +419,74 @@ void Tpoly_form(tpoly_form form, int16_t x1, int16_t y1, int16_t tx1, int16_t ty
     }
 }
 
+}  // namespace
+
+void Tpoly_form(tpoly_form form, int16_t x1, int16_t y1, int16_t tx1, int16_t ty1, int16_t x2,
+                int16_t y2, int16_t tx2, int16_t ty2, int16_t x3, int16_t y3, int16_t tx3,
+                int16_t ty3, int16_t txn)
+{
+    draw(form, nullptr, {x1, y1, tx1, ty1}, {x2, y2, tx2, ty2}, {x3, y3, tx3, ty3}, txn);
+}
+
 void Tpoly(int16_t x1, int16_t y1, int16_t tx1, int16_t ty1, int16_t x2, int16_t y2,
            int16_t tx2, int16_t ty2, int16_t x3, int16_t y3, int16_t tx3, int16_t ty3,
            int16_t txn)
 {
     Tpoly_form(current_form, x1, y1, tx1, ty1, x2, y2, tx2, ty2, x3, y3, tx3, ty3, txn);
+}
+
+void Tpoly_limited(int16_t x1, int16_t y1, int16_t tx1, int16_t ty1, int16_t x2, int16_t y2,
+                   int16_t tx2, int16_t ty2, int16_t x3, int16_t y3, int16_t tx3, int16_t ty3,
+                   int16_t txn, const Tspan (&limits)[viewport_height])
+{
+    draw(current_form, limits, {x1, y1, tx1, ty1}, {x2, y2, tx2, ty2}, {x3, y3, tx3, ty3}, txn);
+}
+
+namespace {
+
+// Tscan's columns alone, as it stores them on rows first .. end − 1 (the rows above are
+// walked for their sums only, in closed form as Tscan walks them).
+void scan_columns(const Tpoint& i, const Tpoint& f, int32_t first, int32_t end, int16_t* column)
+{
+    if (f.y == i.y)
+        return;
+    const float m = float(int32_t(f.x) - i.x) / float(int32_t(f.y) - i.y);
+    float xx = i.x;
+    int32_t y = i.y;
+    const int32_t last = std::min<int32_t>(f.y, end - 1);
+    if (y < first) {
+        const int32_t skip = std::min<int32_t>(last + 1, first) - y;
+        xx = repeated_sum(xx, m, skip);
+        y += skip;
+    }
+    for (; y <= last; y++) {
+        column[y] = edge_value(xx);
+        xx += m;
+    }
+}
+
+}  // namespace
+
+void Tpoly_runs(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3,
+                Tspan (&runs)[viewport_height])
+{
+    const ranked r = rank_corners({x1, y1, 0, 0}, {x2, y2, 0, 0}, {x3, y3, 0, 0});
+    const Tpoint &top = tp[r.min], &mdl = tp[r.mid], &bot = tp[r.max];
+    const int32_t first = std::max<int32_t>(top.y, 0);
+    const int32_t end = std::min<int32_t>(bot.y, viewport_height);
+    // the long edge's columns, and the short edges' in Tscan's order
+    int16_t long_edge[viewport_height], short_edges[viewport_height];
+    scan_columns(top, bot, first, end, long_edge);
+    scan_columns(top, mdl, first, end, short_edges);
+    scan_columns(mdl, bot, first, end, short_edges);
+    for (int32_t y = 0; y < viewport_height; y++) {
+        runs[y] = {0, 0};
+        if (y < first || y >= end)
+            continue;
+        // the left and right ends as the rows take them; equal columns draw nothing
+        const int16_t a = long_edge[y], b = short_edges[y];
+        const int16_t left = a < b ? a : b, right = a < b ? b : a;
+        runs[y] = {int16_t(std::max<int16_t>(left, 0)),
+                   int16_t(std::min<int16_t>(right, viewport_width))};
+    }
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "raster/buffers.h"
+
 // Where one edge crosses one row: the column, and the texture column and row there.
 struct Tedge {
     int16_t x, u, v;
@@ -50,3 +52,17 @@ bool tpoly_use_form(tpoly_form form);
 void Tpoly_form(tpoly_form form, int16_t x1, int16_t y1, int16_t tx1, int16_t ty1, int16_t x2,
                 int16_t y2, int16_t tx2, int16_t ty2, int16_t x3, int16_t y3, int16_t tx3,
                 int16_t ty3, int16_t txn);
+
+// Columns left .. right − 1 of one viewport row; nothing where right ≤ left.
+struct Tspan {
+    int16_t left, right;
+};
+// What Tpoly writes on each viewport row, exactly: its run of columns, clipped to the
+// viewport. Only the corners' rows and columns matter; the edge tables are not touched.
+void Tpoly_runs(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3,
+                Tspan (&runs)[viewport_height]);
+// Tpoly in the current form, drawing row y only on columns limits[y].left .. right − 1 of
+// its run: those pixels as Tpoly writes them, no other.
+void Tpoly_limited(int16_t x1, int16_t y1, int16_t tx1, int16_t ty1, int16_t x2, int16_t y2,
+                   int16_t tx2, int16_t ty2, int16_t x3, int16_t y3, int16_t tx3, int16_t ty3,
+                   int16_t txn, const Tspan (&limits)[viewport_height]);

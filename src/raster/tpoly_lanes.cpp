@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "raster/buffers.h"
 #include "raster/tpoly.h"
@@ -133,6 +134,23 @@ template <bool sse41>
     }
 }
 
+// Whether every texel offset of a row of n pixels from (tx, ty), steps (mtx, mty), lies in
+// the table (texture base included). The sums run between their first and their exact last
+// value, give or take each add's rounding: at most half an ulp, 2^-24 of the largest value.
+inline bool stays_in_table(float tx, float mtx, float ty, float mty, int32_t n, int32_t base)
+{
+    auto ceilings = [n](float s, float m, double& lo, double& hi) {
+        const double k = n - 1, end = double(s) + k * double(m);
+        const double err = k * std::max(std::fabs(double(s)), std::fabs(end)) * 0x1p-22 + 0x1p-20;
+        lo = std::ceil(std::min(double(s), end) - err);
+        hi = std::ceil(std::max(double(s), end) + err);
+    };
+    double ulo, uhi, vlo, vhi;
+    ceilings(tx, mtx, ulo, uhi);
+    ceilings(ty, mty, vlo, vhi);
+    return base + vlo * 64 + ulo >= 0 && base + vhi * 64 + uhi < textable_size;
+}
+
 // Where a row of the plain form wraps its texel offset into the table.
 inline uint32_t wrapped(int32_t offset)
 {
@@ -158,19 +176,94 @@ template <bool bmi>
     return l == 1 ? uint32_t(q) >> 16 : uint16_t(q >> 32);
 }
 
+// The left and right ends of row y: equal columns take Tedge2 as the left end, as the plain
+// form does.
+struct ends {
+    const Tedge &left, &right;
+};
+inline ends row_ends(int32_t y)
+{
+    const Tedge& e1 = Tedge1[y];
+    const Tedge& e2 = Tedge2[y];
+    return e1.x < e2.x ? ends{e1, e2} : ends{e2, e1};
+}
+
+// Clipped: the columns of row y drawn, from x0 (its left end, the viewport's left side or
+// its limit) for n columns (n ≤ 0: none).
+struct drawn {
+    int32_t x0, n;
+};
+inline drawn drawn_columns(int32_t y, int32_t left_x, int32_t right_x, const Tspan* limits)
+{
+    const int32_t from = limits ? std::max<int32_t>(limits[y].left, 0) : 0;
+    const int32_t to = limits ? std::min<int32_t>(limits[y].right, viewport_width) : viewport_width;
+    const int32_t x0 = std::max<int32_t>(left_x, from);
+    return {x0, std::min<int32_t>(right_x, to) - x0};
+}
+
+// Clipped: tx and ty at the first drawn column of each row top .. bottom − 1 that starts
+// right of its left end, in row_start: its sums run over the columns left out, in closed
+// form. Eight rows at a time, their tx in one vector and their ty in another: a vector's
+// runs take as long as its longest, and the runs of tx and of ty differ most. `avx2`: the
+// form's target.
+float row_start[viewport_height][2];
+
+template <bool avx2>
+[[gnu::always_inline]] inline void row_starts(int32_t top, int32_t bottom, const Tspan* limits)
+{
+    float s[16] = {}, m[16] = {};
+    int32_t n[16] = {}, rows[8];
+    int count = 0;
+    auto take = [&] {
+        for (int l = count; l < 8; l++)
+            n[l] = n[8 + l] = 0;
+        if constexpr (avx2)
+            repeated_sums_avx2(s, m, n);
+        else
+            repeated_sums(s, m, n);
+        for (int r = 0; r < count; r++)
+            row_start[rows[r]][0] = s[r], row_start[rows[r]][1] = s[8 + r];
+        count = 0;
+    };
+    for (int32_t y = top; y < bottom; y++) {
+        const ends r = row_ends(y);
+        const Tedge &left = r.left, &right = r.right;
+        const int32_t dx = int32_t(right.x) - left.x;
+        if (dx == 0)
+            continue;  // a row of zero width draws nothing
+        const drawn d = drawn_columns(y, left.x, right.x, limits);
+        if (d.n <= 0 || d.x0 == left.x)
+            continue;  // not drawn, or drawn from its own left end
+        // the steps as the row's set-up divides them
+        const float fdx = float(dx);
+        s[count] = left.u, m[count] = float(int32_t(right.u) - left.u) / fdx;
+        s[8 + count] = left.v, m[8 + count] = float(int32_t(right.v) - left.v) / fdx;
+        n[count] = n[8 + count] = d.x0 - left.x;
+        rows[count++] = y;
+        if (count == 8)
+            take();
+    }
+    if (count > 0)
+        take();
+}
+
 // Rows top .. bottom − 1, four at a time. `clipped`: any triangle, rows already limited to the
 // viewport's; a row starts at column 0 at the latest, its sums advanced over the columns
 // left of it (in closed form, as the plain form does), ends at column 160 at the latest,
-// and a texel offset outside the table wraps as the plain form wraps it. Otherwise every
-// texel lies in the triangle's own texture (see `offsets`).
+// and a texel offset outside the table wraps as the plain form wraps it; `limits`, where
+// given, narrow each row further. Otherwise every texel lies in the triangle's own texture
+// (see `offsets`).
 // `roundps`: the form's target has SSE4.1, whose roundps takes the ceilings.
 template <bool clipped, bool roundps = false>
-[[gnu::always_inline]] inline void fill(int32_t top, int32_t bottom, int16_t txn)
+[[gnu::always_inline]] inline void fill(int32_t top, int32_t bottom, int16_t txn,
+                                        const Tspan* limits = nullptr)
 {
     const int32_t tex_base = (int32_t(txn) - 1) * texture_size;
     // the lane forms' own case reads through the texture's start
     const uint8_t* const texture = textable + (clipped ? 0 : tex_base);
 
+    if constexpr (clipped)
+        row_starts<roundps>(top, bottom, limits);
     // a top corner alone on its row starts with a row of zero width: passed over here, it
     // leaves the groups below it whole
     if (!clipped && top < bottom && edge_rows[0][top][0] == edge_rows[1][top][0])
@@ -185,6 +278,7 @@ template <bool clipped, bool roundps = false>
         alignas(32) int32_t at[L], len[L];
         int32_t longest = 0, shortest = INT32_MAX;
         vf sums[4];
+        bool may_wrap = clipped;  // whether a texel offset of the group can leave the table
         if (!clipped && rows_in_vectors(y0, bottom, sums, vto, lens)) {
             tx = sums[0], ty = sums[1], mtx = sums[2], mty = sums[3];
             __builtin_memcpy(at, &vto, sizeof at);
@@ -200,11 +294,8 @@ template <bool clipped, bool roundps = false>
                 len[l] = 0;
                 if (y >= bottom)
                     continue;
-                const Tedge& e1 = Tedge1[y];
-                const Tedge& e2 = Tedge2[y];
-                // equal columns take Tedge2 as the left end, as the plain form does
-                const Tedge& left = e1.x < e2.x ? e1 : e2;
-                const Tedge& right = e1.x < e2.x ? e2 : e1;
+                const ends r = row_ends(y);
+                const Tedge &left = r.left, &right = r.right;
                 const int32_t dx = int32_t(right.x) - left.x;
                 if (dx == 0)
                     continue;  // a row of zero width draws nothing
@@ -215,8 +306,8 @@ template <bool clipped, bool roundps = false>
                 dty[l] = float(int32_t(right.v) - left.v);
                 dxs[l] = float(dx);
                 if (clipped) {
-                    x0 = std::max<int32_t>(x0, 0);
-                    n = std::min<int32_t>(right.x, viewport_width) - x0;
+                    const drawn d = drawn_columns(y, left.x, right.x, limits);
+                    x0 = d.x0, n = d.n;
                     if (n <= 0)
                         continue;  // nothing of the row shows
                     // the steps now, for the columns left of the viewport; the vector division
@@ -224,9 +315,9 @@ template <bool clipped, bool roundps = false>
                     dtx[l] = dtx[l] / dxs[l];
                     dty[l] = dty[l] / dxs[l];
                     dxs[l] = 1.0f;
-                    if (left.x < 0) {
-                        tx0[l] = repeated_sum(tx0[l], dtx[l], -int32_t(left.x));
-                        ty0[l] = repeated_sum(ty0[l], dty[l], -int32_t(left.x));
+                    if (x0 > left.x) {  // its sums at x0, taken before the groups
+                        tx0[l] = row_start[y][0];
+                        ty0[l] = row_start[y][1];
                     }
                 }
                 own[l] = true;
@@ -238,6 +329,12 @@ template <bool clipped, bool roundps = false>
             }
             if (source < 0)
                 continue;
+            if (clipped) {
+                may_wrap = false;
+                for (int l = 0; l < L; l++)
+                    may_wrap = may_wrap ||
+                               (own[l] && !stays_in_table(tx0[l], dtx[l], ty0[l], dty[l], len[l], tex_base));
+            }
             // a lane without a row of its own draws one of the others again
             for (int l = 0; l < L; l++)
                 if (!own[l]) {
@@ -372,11 +469,17 @@ template <bool clipped, bool roundps = false>
         // clang compiles a lambda without the target of the function around it, so no
         // 256-bit operand may appear in one: built with clang (the fuzz build), the AVX2
         // form keeps its sums in four lanes.
+        auto four_lane_sums = [&] {
+            tx += mtx;
+            ty += mty;
+        };
 #if !defined(__clang__)
-        if constexpr (roundps && !clipped) {
+        if constexpr (roundps) {
             // tx and ty of the four rows in one 8-lane vector: one add, one rounding and one
             // conversion for both, each lane still its own sequential sum (every function
-            // that touches it is inlined into the AVX2 target, unoptimised builds included)
+            // that touches it is inlined into the AVX2 target, unoptimised builds included);
+            // clipped, where no offset of the group leaves the table
+            if (!may_wrap) {
             typedef float v8f __attribute__((vector_size(32)));
             typedef int32_t v8i __attribute__((vector_size(32)));
             v8f s = __builtin_shufflevector(tx, ty, 0, 1, 2, 3, 4, 5, 6, 7);
@@ -389,18 +492,17 @@ template <bool clipped, bool roundps = false>
                     const vi lo = __builtin_shufflevector(both, both, 0, 1, 2, 3);
                     vi hi;
                     __asm__("vextracti128 $1, %t1, %x0" : "=x"(hi) : "x"(both));
-                    return (hi << 6) + lo;
+                    return (hi << 6) + lo + (clipped ? tex_base : 0);
                 },
                 [&]() __attribute__((always_inline)) { s += m; });
-        } else
-#endif
-        {
-            draw([&] { return column_offsets(); },
-                 [&] {
-                     tx += mtx;
-                     ty += mty;
-                 });
+            continue;
+            }
         }
+#endif
+        if (may_wrap)
+            draw([&] { return column_offsets(); }, four_lane_sums);
+        else
+            draw([&] { return offsets(); }, four_lane_sums);
     }
 }
 
@@ -419,14 +521,15 @@ void fill_sse2(int32_t top, int32_t bottom, int16_t txn)
     fill<false, true>(top, bottom, txn);
 }
 
-void fill_clipped_sse2(int32_t top, int32_t bottom, int16_t txn)
+void fill_clipped_sse2(int32_t top, int32_t bottom, int16_t txn, const Tspan* limits)
 {
-    fill<true>(top, bottom, txn);
+    fill<true>(top, bottom, txn, limits);
 }
 
-[[gnu::target("avx2,bmi")]] void fill_clipped_avx2(int32_t top, int32_t bottom, int16_t txn)
+[[gnu::target("avx2,bmi")]] void fill_clipped_avx2(int32_t top, int32_t bottom, int16_t txn,
+                                                   const Tspan* limits)
 {
-    fill<true, true>(top, bottom, txn);
+    fill<true, true>(top, bottom, txn, limits);
 }
 
 bool have_sse2()
@@ -457,8 +560,8 @@ bool have_avx2()
 
 void fill_sse2(int32_t, int32_t, int16_t) {}
 void fill_avx2(int32_t, int32_t, int16_t) {}
-void fill_clipped_sse2(int32_t, int32_t, int16_t) {}
-void fill_clipped_avx2(int32_t, int32_t, int16_t) {}
+void fill_clipped_sse2(int32_t, int32_t, int16_t, const Tspan*) {}
+void fill_clipped_avx2(int32_t, int32_t, int16_t, const Tspan*) {}
 bool have_sse2() { return false; }
 bool have_avx2() { return false; }
 

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+struct Tspan;
+
 namespace tpoly_lanes {
 
 // Tedge1 and Tedge2 again, one row in 16 bytes (x, u, v, 0) as the lanes load them; written
@@ -15,9 +17,10 @@ extern int32_t edge_rows[2][200][4];
 void fill_sse2(int32_t top, int32_t bottom, int16_t txn);
 void fill_avx2(int32_t top, int32_t bottom, int16_t txn);
 // Any other triangle: rows top .. bottom − 1 (already within the viewport's rows), clipped
-// to its columns and wrapped into the table as the plain form does.
-void fill_clipped_sse2(int32_t top, int32_t bottom, int16_t txn);
-void fill_clipped_avx2(int32_t top, int32_t bottom, int16_t txn);
+// to its columns (and, given `limits`, row y to columns limits[y].left .. right − 1) and
+// wrapped into the table as the plain form does.
+void fill_clipped_sse2(int32_t top, int32_t bottom, int16_t txn, const Tspan* limits = nullptr);
+void fill_clipped_avx2(int32_t top, int32_t bottom, int16_t txn, const Tspan* limits = nullptr);
 
 bool have_sse2();
 bool have_avx2();

@@ -17,3 +17,13 @@ void sortfaces(Yface_H (&face)[face_count + 1], const Yvertex_H (&vertex)[vertex
 // clockwise on the screen with a doubled area above 100.
 void drawfaces(const Yface_H (&face)[face_count + 1],
                const Yvertex_H (&vertex)[vertex_count + 1]);
+
+// The forms of drawfaces; both leave the same picture in Virtual. `plain` hands every face
+// to Tpoly whole. `uncovered` finds first, nearest face first, the columns of each row
+// that nearer faces paint over, and draws each face only on what of its rows they leave
+// (faces that nearer ones cover whole not at all). It takes that route only for frames
+// whose faces overlap: one reaching out of the viewport or a large one, and their areas
+// inside the viewport adding up to more than it holds.
+enum class drawfaces_form : uint8_t { plain, uncovered };
+drawfaces_form drawfaces_current_form();
+void drawfaces_use_form(drawfaces_form form);

@@ -58,3 +58,44 @@ dump_stacks() {
             grep -v '^\[New Thread\|^Reading symbols\|^Using host' >&2 || true
     done
 }
+
+# need_tools TOOL...: skips the test (status 77) unless every TOOL is installed.
+need_tools() {
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+    done
+}
+
+# work_folder: a fresh $work, removed at exit with every program whose pid the test adds to
+# $pids; INT and TERM end the test through the same clean-up.
+work_folder() {
+    work=$(mktemp -d)
+    pids=""
+    trap 'for p in $pids; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+    trap 'exit 1' INT TERM
+}
+
+# tmux_server NAME: a fresh $work and a tmux server of this test's own, which `tm` talks to;
+# both go at exit. `fail_with_panes MESSAGE` fails the test showing every pane.
+tmux_server() {
+    need_tools tmux
+    work=$(mktemp -d)
+    socket="y3d-$1-$$"
+    trap 'tm kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+    trap 'exit 1' INT TERM
+}
+tm() { tmux -L "$socket" -f /dev/null "$@"; }
+fail_with_panes() {
+    echo "FAIL: $*" >&2
+    for s in $(tm list-sessions -F '#{session_name}' 2>/dev/null); do
+        echo "--- pane $s" >&2
+        tm capture-pane -p -t "$s" >&2 || true
+    done
+    exit 1
+}
+
+# The libraries behind a window keep some memory for good: no leak of ours.
+no_leak_check() {
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+    export ASAN_OPTIONS
+}

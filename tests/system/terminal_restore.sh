@@ -6,27 +6,9 @@
 set -eu
 demo=$(realpath "$1") assets=$(realpath "$2")
 
-command -v tmux >/dev/null 2>&1 || { echo "SKIP: tmux is not installed"; exit 77; }
-
-work=$(mktemp -d)
-socket="y3d-restore-$$"
-tm() { tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() {
-    tm kill-server 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-fail() {
-    echo "FAIL: $*" >&2
-    for s in $(tm list-sessions -F '#{session_name}' 2>/dev/null); do
-        echo "--- pane $s" >&2
-        tm capture-pane -p -t "$s" >&2 || true
-    done
-    exit 1
-}
 . "$(dirname "$0")/lib.sh"
+tmux_server restore
+fail() { fail_with_panes "$@"; }
 
 screen() { tm capture-pane -p -t "$1"; }
 shows() { screen "$1" | grep -qF -- "$2"; }

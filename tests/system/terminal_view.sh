@@ -5,29 +5,10 @@
 set -eu
 demo=$(realpath "$1") assets=$(realpath "$2") probe=$(realpath "$3")
 
-for tool in tmux convert; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-
-work=$(mktemp -d)
-socket="y3d-test-$$"
-tm() { tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() {
-    tm kill-server 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-fail() {
-    echo "FAIL: $*" >&2
-    for s in $(tm list-sessions -F '#{session_name}' 2>/dev/null); do
-        echo "--- pane $s" >&2
-        tm capture-pane -p -t "$s" >&2 || true
-    done
-    exit 1
-}
 . "$(dirname "$0")/lib.sh"
+need_tools tmux convert
+tmux_server view
+fail() { fail_with_panes "$@"; }
 
 # Each run in a pane: the program (its pid in NAME.pid), then its exit status and the
 # terminal's mode as the shell finds it afterwards. Ctrl+C reaches the program; the shell

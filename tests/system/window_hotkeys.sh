@@ -5,22 +5,10 @@
 set -eu
 demo=$(realpath "$1") assets=$(realpath "$2") probe=$(realpath "$3")
 
-for tool in Xvfb xdotool xprop import convert compare; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-
-# The libraries behind the window keep some memory for good: no leak of ours.
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-export ASAN_OPTIONS
-
-work=$(mktemp -d)
-pids=""
-cleanup() {
-    for p in $pids; do kill "$p" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+. "$(dirname "$0")/lib.sh"
+need_tools Xvfb xdotool xprop import convert compare
+no_leak_check
+work_folder
 
 fail() {
     echo "FAIL: $*" >&2
@@ -28,7 +16,6 @@ fail() {
     for f in "$work"/*.txt; do [ -f "$f" ] && { echo "--- $f"; cat "$f"; } >&2; done
     exit 1
 }
-. "$(dirname "$0")/lib.sh"
 own_display "$work"
 pids="$display_pid"
 window_of() { xdotool search --name "$1" 2>/dev/null | head -n 1; }

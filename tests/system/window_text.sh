@@ -9,21 +9,10 @@ demo=$(realpath "$1") assets=$(realpath "$2") textshot=$(realpath "$3")
 # The window as the last comparison saw it is left here, for a person to look at.
 shots=$(dirname "$demo")/test-output
 
-for tool in Xvfb xdotool import convert compare; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-export ASAN_OPTIONS
-
-work=$(mktemp -d)
-pids=""
-cleanup() {
-    for p in $pids; do kill "$p" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+. "$(dirname "$0")/lib.sh"
+need_tools Xvfb xdotool import convert compare
+no_leak_check
+work_folder
 
 fail() {
     echo "FAIL: $*" >&2
@@ -32,7 +21,6 @@ fail() {
     mkdir -p "$shots" && cp "$work/window.png" "$shots/window-text-failed.png" 2>/dev/null || true
     exit 1
 }
-. "$(dirname "$0")/lib.sh"
 own_display "$work"
 pids="$display_pid"
 window_of() { xdotool search --name '^y3d-demo' 2>/dev/null | head -n 1; }

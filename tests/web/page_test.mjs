@@ -219,7 +219,8 @@ try {
     await page.close();
   }
 
-  // 3. Dropped files: a scene of our own is used; a rejected one gets the PC's report.
+  // 3. Dropped files: a scene of our own is used, a background that is no BMP leaves its
+  //    message on the screen; a rejected scene gets the PC's report.
   {
     const scene = fs.readFileSync(path.join(assets, "teste.y3d"));
     const white = Buffer.from(scene);
@@ -245,8 +246,22 @@ try {
     assert.ok(stock.pixels.some((p, i) => p !== mine.frame(5).pixels[i]),
               "the dropped scene looks different from the bundled one");
 
+    // A background that is not a BMP: the loader's message, written in mode 13h, is on
+    // the screen as on the native one.
+    const notBmp = Buffer.from("not a BMP");
+    await drop(notBmp, "fundo.bmp");
+    await waitFor(page, () => window.y3d.runs === 3 && /Pressione T/.test(window.y3d.text()));
+    await page.keyboard.press("Enter");
+    await waitFor(page, () => window.y3d.captures[5]);
+    const noBackground = sceneFolder("not-bmp", white);
+    fs.writeFileSync(path.join(noBackground, "fundo.bmp"), notBmp);
+    const message = native(noBackground, "enter ~10").frame(5);
+    sameScreen(await captured(page, 5), message, "a fundo.bmp that is not a BMP, poll 5");
+    assert.ok(message.pixels.slice(8 * 320, 16 * 320).some((p) => p === 7),
+              "the message's second line shows in colour 7");
+
     await drop(broken, "teste.y3d");
-    await waitFor(page, () => window.y3d.runs === 3 && window.y3d.status === "ended 1");
+    await waitFor(page, () => window.y3d.runs === 4 && window.y3d.status === "ended 1");
     const report = native(sceneFolder("broken", broken), "esc").text;
     assert.deepEqual(lines(await page.evaluate(() => window.y3d.text())), lines(report));
     await page.close();

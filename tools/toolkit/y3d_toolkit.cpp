@@ -297,5 +297,7 @@ int main(int argc, char** argv)
     script.clear();
     for (std::string line; std::getline(lines, line);)
         script.push_back(line);
+    // print and point report to the user; the screen they look at stays as it was.
+    console_on_graphics_screen = false;
     return host_run(program, options, run_script);
 }

@@ -247,7 +247,9 @@ int host_parse_options(int argc, char** argv, const host_program& program,
     optind = 0;
     int opt;
     optopt = 0;
-    while ((opt = getopt_long(argc, argv, "+:", long_options, nullptr)) != -1) {
+    // Options may stand after the operands too (`y3d-toolkit SCRIPT --video none`); "--"
+    // ends them.
+    while ((opt = getopt_long(argc, argv, ":", long_options, nullptr)) != -1) {
         std::string value = optarg ? optarg : "";
         switch (opt) {
         case o_dir: options.dir = value; break;

@@ -28,10 +28,7 @@ struct text_font {
     uint8_t glyphs[256][text_cell_height];
 };
 
-// Reads a PSF console font (version 1 or 2, already unpacked) of 8 × 16 glyphs. A font with
-// a Unicode table is put in code page 850 order through it (a code that the font lacks is
-// blank); one without is taken to be in code page 850 order. False with the reason in
-// `error` for anything else.
+// Reads a PSF console font of 8 × 16 glyphs, as `font_read_psf` reads any (platform/font.h).
 bool text_font_read(const uint8_t* data, size_t size, text_font& font, std::string& error);
 
 // The font built into the program (see Y3D_TEXT_FONT in src/CMakeLists.txt), read once.
