@@ -226,6 +226,27 @@ TEST_P(Forms, SameAsPlainOnKnifeEdgeSums)
     }
 }
 
+TEST_P(Forms, SameAsPlainOnTheLastTexturesFarEdges)
+{
+    // The lane forms read texels with no wrap: on texture 6, corners on its last rows and
+    // columns would send a ceiling carried past 63 beyond the table (a pixel differs, or
+    // the sanitizer reports the read).
+    std::mt19937 rng(17);
+    auto edge_or_any = [&] { return int16_t(rng() % 4 ? 63 - int(rng() % 2) : int(rng() % 64)); };
+    for (int n = 0; n < 30000; n++) {
+        const int span = n % 2 ? 12 : 160;
+        tri t{};
+        for (int c = 0; c < 3; c++) {
+            int16_t* p = &t.a[c * 4];
+            p[0] = int16_t(rng() % std::min(160, span)), p[1] = int16_t(rng() % std::min(100, span));
+            p[2] = edge_or_any(), p[3] = edge_or_any();
+        }
+        t.a[12] = 6;
+        draw_both(t);
+        ASSERT_EQ(difference(), "") << describe(t);
+    }
+}
+
 TEST_P(Forms, SameAsPlainOnClippedTrianglesAtTheLimits)
 {
     const tri cases[] = {

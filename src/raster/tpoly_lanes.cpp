@@ -119,18 +119,35 @@ enum class group { in_vectors, empty, one_by_one };
     return group::in_vectors;
 }
 
-// The smallest and the largest lane, halving the vector.
+// The smallest and the largest lane (row lengths, 0 .. 160), halving the vector. `sse41`:
+// the target has 32-bit minima and maxima; without, they are taken in 16 bits, as SSE2 has.
+template <bool sse41>
 [[gnu::always_inline]] inline void lane_range(vi v, int32_t& lo, int32_t& hi)
 {
-    vi a = v, b = v;
-    auto fold = [&](vi other_a, vi other_b) {
-        a = other_a < a ? other_a : a;
-        b = other_b > b ? other_b : b;
-    };
-    fold(__builtin_shufflevector(a, a, 2, 3, 0, 1), __builtin_shufflevector(b, b, 2, 3, 0, 1));
-    fold(__builtin_shufflevector(a, a, 1, 0, 3, 2), __builtin_shufflevector(b, b, 1, 0, 3, 2));
-    lo = a[0];
-    hi = b[0];
+    if constexpr (sse41) {
+        vi a = v, b = v;
+        auto fold = [&](vi other_a, vi other_b) {
+            a = other_a < a ? other_a : a;
+            b = other_b > b ? other_b : b;
+        };
+        fold(__builtin_shufflevector(a, a, 2, 3, 0, 1), __builtin_shufflevector(b, b, 2, 3, 0, 1));
+        fold(__builtin_shufflevector(a, a, 1, 0, 3, 2), __builtin_shufflevector(b, b, 1, 0, 3, 2));
+        lo = a[0];
+        hi = b[0];
+    } else {
+        typedef int16_t v8s __attribute__((vector_size(16)));
+        v8s a = __builtin_ia32_packssdw128(v, v), b = a;  // lanes 0 1 2 3 0 1 2 3
+        auto fold = [&](v8s other_a, v8s other_b) {
+            a = other_a < a ? other_a : a;
+            b = other_b > b ? other_b : b;
+        };
+        // lanes 2 3 against 0 1, then lane 1 against lane 0 (shifted down within 32 bits)
+        fold(v8s(__builtin_shufflevector(vi(a), vi(a), 1, 0, 1, 0)),
+             v8s(__builtin_shufflevector(vi(b), vi(b), 1, 0, 1, 0)));
+        fold(v8s(vi(a) >> 16), v8s(vi(b) >> 16));
+        lo = a[0];
+        hi = b[0];
+    }
 }
 
 // Whether every texel offset of a row of n pixels from (tx, ty), steps (mtx, mty), lies in
@@ -250,11 +267,10 @@ template <bool avx2>
 // viewport's; a row starts at column 0 at the latest, its sums advanced over the columns
 // left of it (in closed form, as the plain form does), ends at column 160 at the latest,
 // and a texel offset outside the table wraps as the plain form wraps it; `limits`, where
-// given, narrow each row further. Otherwise only the last texture (`last_texture`) can carry
-// an offset past the table's end, and `left_side` is the table on the triangle's left
-// (rows_in_vectors). `roundps`: the form's target has SSE4.1, whose roundps takes the
-// ceilings.
-template <bool clipped, bool last_texture = false, bool roundps = false>
+// given, narrow each row further. Otherwise every texel lies in the triangle's own texture
+// (see `offsets`), and `left_side` is the table on the triangle's left (rows_in_vectors).
+// `roundps`: the form's target has SSE4.1, whose roundps takes the ceilings.
+template <bool clipped, bool roundps = false>
 [[gnu::always_inline]] inline void fill(int32_t top, int32_t bottom, int16_t txn,
                                         const Tspan* limits = nullptr, int32_t left_side = 1)
 {
@@ -288,7 +304,7 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
             tx = sums[0], ty = sums[1], mtx = sums[2], mty = sums[3];
             __builtin_memcpy(at, &vto, sizeof at);
             __builtin_memcpy(len, &lens, sizeof len);
-            lane_range(lens, shortest, longest);
+            lane_range<roundps>(lens, shortest, longest);
         } else {
             alignas(32) float tx0[L], ty0[L], dtx[L], dty[L], dxs[L];
             bool own[L];  // false: a lane that repeats another lane's row
@@ -360,9 +376,11 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
             mty = mty / vdx;
         }
 
-        // The texel offsets of one column. In the lane forms' own case an offset can pass
-        // the table's end only by a texture (texture 6 and a texel of 64); clipped, it can be
-        // anywhere, and `texels` wraps it.
+        // The texel offsets of one column. In the lane forms' own case every sum on a row
+        // lies between the row's end values, and each of those between two corners' (0..63):
+        // short of its far end a sum trails it by at least 1/160, far more than its rounding
+        // (under 2^-18 an add), so no ceiling passes 63 and no offset leaves the texture.
+        // Clipped, an offset can be anywhere, and `texels` wraps it.
         auto offsets = [&] {
             vi ofs;
             if constexpr (roundps)
@@ -401,24 +419,15 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
         vi stash = vi{} + 0;
         // Four lanes: every offset once wrapped (0 .. 24575) and every byte of Virtual fits
         // 16 bits, so a column's offsets and destinations travel packed in general registers
-        // (a store to read back from stalls on its forwarding). The offsets stay unsigned:
-        // the last texture reads through the table's start, so its wrap needs no negative.
+        // (a store to read back from stalls on its forwarding).
         typedef int16_t v8s __attribute__((vector_size(16)));
-        const uint8_t* const packed_texels = last_texture ? textable : texture;
-        auto packed_offsets = [&](vi ofs) {
-            if (!clipped && last_texture) {
-                ofs += tex_base;
-                ofs -= (ofs >= textable_size) & textable_size;
-            }
-            return ofs;
-        };
         auto column_offsets = [&] {
             if (!clipped)
                 return offsets();
             texels(stash);  // clipped: wrapped lane by lane where needed
             return stash;
         };
-        vi last = packed_offsets(stash);  // the offsets of the last column drawn
+        vi last = stash;  // the offsets of the last column drawn
         // one pointer down the first lane's row, the others at fixed distances from it
         uint8_t* const end = row[0] + shortest * viewport_height;
         intptr_t apart[L];
@@ -436,7 +445,7 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
                 uint64_t q[2];
                 __builtin_memcpy(q, &p, sizeof q);
                 for (int l = 0; l < L; l++) {
-                    const uint8_t texel = packed_texels[field16<roundps>(q[0], l)];
+                    const uint8_t texel = texture[field16<roundps>(q[0], l)];
                     if (to)
                         base[field16<roundps>(q[1], l)] = texel;
                     else
@@ -448,7 +457,7 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
                 if (to)
                     __builtin_memcpy(d, to, sizeof d);
                 for (int l = 0; l < L; l++) {
-                    const uint8_t texel = packed_texels[uint32_t(q[l / 2] >> (l % 2 * 32))];
+                    const uint8_t texel = texture[uint32_t(q[l / 2] >> (l % 2 * 32))];
                     if (to)
                         base[uint32_t(d[l / 2] >> (l % 2 * 32))] = texel;
                     else
@@ -504,7 +513,7 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
                     const vi lo = __builtin_shufflevector(both, both, 0, 1, 2, 3);
                     vi hi;
                     __asm__("vextracti128 $1, %t1, %x0" : "=x"(hi) : "x"(both));
-                    return packed_offsets((hi << 6) + lo + (clipped ? tex_base : 0));
+                    return (hi << 6) + lo + (clipped ? tex_base : 0);
                 },
                 [&]() __attribute__((always_inline)) { s += m; });
             continue;
@@ -512,9 +521,9 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
         }
 #endif
         if (may_wrap)
-            draw([&] { return packed_offsets(column_offsets()); }, four_lane_sums);
+            draw([&] { return column_offsets(); }, four_lane_sums);
         else
-            draw([&] { return packed_offsets(offsets()); }, four_lane_sums);
+            draw([&] { return offsets(); }, four_lane_sums);
     }
 }
 
@@ -525,18 +534,12 @@ template <bool clipped, bool last_texture = false, bool roundps = false>
 
 void fill_sse2(int32_t top, int32_t bottom, int16_t txn, int32_t left)
 {
-    if (txn == texture_count)
-        fill<false, true>(top, bottom, txn, nullptr, left);
-    else
-        fill<false, false>(top, bottom, txn, nullptr, left);
+    fill<false>(top, bottom, txn, nullptr, left);
 }
 
 [[gnu::target("avx2,bmi")]] void fill_avx2(int32_t top, int32_t bottom, int16_t txn, int32_t left)
 {
-    if (txn == texture_count)
-        fill<false, true, true>(top, bottom, txn, nullptr, left);
-    else
-        fill<false, false, true>(top, bottom, txn, nullptr, left);
+    fill<false, true>(top, bottom, txn, nullptr, left);
 }
 
 void fill_clipped_sse2(int32_t top, int32_t bottom, int16_t txn, const Tspan* limits)
@@ -547,7 +550,7 @@ void fill_clipped_sse2(int32_t top, int32_t bottom, int16_t txn, const Tspan* li
 [[gnu::target("avx2,bmi")]] void fill_clipped_avx2(int32_t top, int32_t bottom, int16_t txn,
                                                    const Tspan* limits)
 {
-    fill<true, false, true>(top, bottom, txn, limits);
+    fill<true, true>(top, bottom, txn, limits);
 }
 
 bool have_sse2()
