@@ -1,7 +1,9 @@
 // raster.cpp -- fuzz target: Tpoly and Poly with every argument anywhere in 16 bits
 //
 // Checks: neither result depends on what the edge tables held before the call; every fast
-// form of Tpoly writes what the plain one writes; Tpoly writes only Virtual, and exactly the
+// form of Tpoly writes what the plain one writes; in every form Tpoly_limited writes the
+// whole triangle's pixels within the limits and no other; Tpoly writes only Virtual, exactly
+// the runs that Tpoly_runs gives (which leaves the edge tables alone), and exactly the
 // viewport pixels that Poly covers on the screen for the same corners.
 #include <vector>
 
@@ -54,6 +56,59 @@ FUZZ_UNTRACED int coverage_difference(const std::vector<uint8_t>& screen)
     return -1;
 }
 
+// Row limits for Tpoly_limited, as the bytes choose them: anywhere about the viewport, row
+// by row; two straight lines down the rows; or the triangle's own runs with a few columns
+// off either end and some rows left out, as drawfaces hands them over.
+void make_limits(uint8_t kind, const int8_t (&b)[4], uint32_t seed, const Tspan (&runs)[viewport_height],
+                 Tspan (&limits)[viewport_height])
+{
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return int32_t(seed >> 8);
+    };
+    for (int y = 0; y < viewport_height; y++) {
+        int32_t left, right;
+        switch (kind % 3) {
+        case 0:
+            left = next() % 200 - 20, right = next() % 200 - 20;
+            break;
+        case 1:
+            left = b[0] + b[1] * y / 16, right = 160 + b[2] + b[3] * y / 16;
+            break;
+        default:
+            left = runs[y].left + next() % 9, right = runs[y].right - next() % 9;
+            if (next() % 5 == 0)
+                left = right = 0;
+        }
+        limits[y] = {int16_t(left), int16_t(right)};
+    }
+}
+
+// The first pixel of Virtual that is not `whole` within the limits and `base` outside; -1
+// when there is none.
+FUZZ_UNTRACED int limited_difference(const std::vector<uint8_t>& whole, uint8_t base,
+                                     const Tspan (&limits)[viewport_height])
+{
+    for (int x = 0; x < viewport_width; x++)
+        for (int y = 0; y < viewport_height; y++) {
+            const int at = x * viewport_height + y;
+            const bool in = x >= limits[y].left && x < limits[y].right;
+            if (Virtual[at] != (in ? whole[size_t(at)] : base))
+                return at;
+        }
+    return -1;
+}
+
+// The first pixel where Virtual (0 where Tpoly did not write) differs from the runs.
+FUZZ_UNTRACED int runs_difference(const Tspan (&runs)[viewport_height])
+{
+    for (int x = 0; x < viewport_width; x++)
+        for (int y = 0; y < viewport_height; y++)
+            if (Virtual[x * viewport_height + y] != (x >= runs[y].left && x < runs[y].right))
+                return x * viewport_height + y;
+    return -1;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -86,6 +141,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     else if (where >= 2)
         c.txn = int16_t(1 + uint16_t(c.txn) % texture_count);
     uint32_t seed = in.u32();
+    const uint8_t limits_kind = in.u8();
+    int8_t limits_bytes[4];
+    for (int8_t& l : limits_bytes)
+        l = int8_t(in.u8());
     std::string texture = in.rest();
     for (size_t i = 0; i < sizeof textable; i++)
         textable[i] = texture.empty() ? uint8_t(i * 13) : uint8_t(texture[i % texture.size()]);
@@ -114,10 +173,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                    "the %s form draws otherwise", tpoly_form_name(form));
     }
 
+    // Tpoly_limited, in every form, is the whole triangle held to the limits.
+    Tspan runs[viewport_height];
+    Tedge edges_before[2][tedge_rows];
+    std::memcpy(edges_before[0], Tedge1, sizeof Tedge1);
+    std::memcpy(edges_before[1], Tedge2, sizeof Tedge2);
+    Tpoly_runs(c.x[0], c.y[0], c.x[1], c.y[1], c.x[2], c.y[2], runs);
+    FUZZ_CHECK(std::memcmp(edges_before[0], Tedge1, sizeof Tedge1) == 0 &&
+                   std::memcmp(edges_before[1], Tedge2, sizeof Tedge2) == 0,
+               "Tpoly_runs leaves the edge tables alone");
+    Tspan limits[viewport_height];
+    make_limits(limits_kind, limits_bytes, seed ^ 0x3C3C3C3Cu, runs, limits);
+    const tpoly_form was = tpoly_current_form();
+    for (tpoly_form form : tpoly_forms) {
+        if (!tpoly_use_form(form))
+            continue;
+        std::memset(Virtual, 0xA5, sizeof Virtual);
+        fill_edges(seed * 17u + uint32_t(form));
+        Tpoly_limited(c.x[0], c.y[0], c.tx[0], c.ty[0], c.x[1], c.y[1], c.tx[1], c.ty[1],
+                      c.x[2], c.y[2], c.tx[2], c.ty[2], c.txn, limits);
+        int at = limited_difference(first, 0xA5, limits);
+        FUZZ_CHECK(at < 0, "the %s form, limited, at (%d, %d): %d, not %d", tpoly_form_name(form),
+                   at / viewport_height, at % viewport_height, Virtual[at], first[size_t(at)]);
+    }
+    tpoly_use_form(was);
+
     // Coverage: one texel value everywhere shows which pixels Tpoly writes.
     std::memset(textable, 1, sizeof textable);
     std::memset(Virtual, 0, sizeof Virtual);
     tpoly(c);
+    int off_run = runs_difference(runs);
+    FUZZ_CHECK(off_run < 0, "(%d, %d): Tpoly %d, run %d .. %d", off_run / viewport_height,
+               off_run % viewport_height, Virtual[off_run], runs[off_run % viewport_height].left,
+               runs[off_run % viewport_height].right);
 
     static bool pc_ready = false;
     if (!pc_ready) {

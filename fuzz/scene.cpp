@@ -2,13 +2,15 @@
 // drawfaces at angles and eye positions taken from the bytes behind the scene
 //
 // Checks: the report is the one the bytes call for and the result matches it; odp is a
-// permutation ordered by key; nothing but Virtual (and the working fields) changes.
+// permutation ordered by key; both forms of drawfaces, with every form of Tpoly, leave the
+// same Virtual; nothing but Virtual (and the working fields) changes.
 #include <cmath>
 #include <vector>
 
 #include "fuzz.h"
 #include "loaded_scene.h"
 #include "raster/buffers.h"
+#include "raster/tpoly.h"
 #include "render3d/faces.h"
 #include "render3d/transform.h"
 
@@ -88,7 +90,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (k > 1)
                 FUZZ_CHECK(face[k - 1].midz <= face[k].midz, "keys ascend at slot %d", k);
         }
-        drawfaces(face, vertex);
+        // the plain drawfaces with plain Tpoly is the picture that every pairing must give
+        const tpoly_form tpoly_was = tpoly_current_form();
+        const drawfaces_form faces_was = drawfaces_current_form();
+        std::vector<uint8_t> want;
+        for (drawfaces_form how : {drawfaces_form::plain, drawfaces_form::uncovered})
+            for (tpoly_form form : tpoly_forms) {
+                if (!tpoly_use_form(form))
+                    continue;
+                drawfaces_use_form(how);
+                std::memset(Virtual, frame, sizeof Virtual);
+                drawfaces(face, vertex);
+                if (want.empty())
+                    want.assign(Virtual, Virtual + sizeof Virtual);
+                else
+                    FUZZ_CHECK(std::memcmp(want.data(), Virtual, sizeof Virtual) == 0,
+                               "drawfaces %s with the %s Tpoly draws otherwise",
+                               how == drawfaces_form::plain ? "plain" : "uncovered",
+                               tpoly_form_name(form));
+            }
+        tpoly_use_form(tpoly_was);
+        drawfaces_use_form(faces_was);
 
         for (int v = 1; v <= vertex_count; v++) {
             FUZZ_CHECK(std::memcmp(&vertex[v], &model[v], 12) == 0, "model of vertex %d", v);
