@@ -193,8 +193,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Tpoly_limited(c.x[0], c.y[0], c.tx[0], c.ty[0], c.x[1], c.y[1], c.tx[1], c.ty[1],
                       c.x[2], c.y[2], c.tx[2], c.ty[2], c.txn, limits);
         int at = limited_difference(first, 0xA5, limits);
-        FUZZ_CHECK(at < 0, "the %s form, limited, at (%d, %d): %d, not %d", tpoly_form_name(form),
-                   at / viewport_height, at % viewport_height, Virtual[at], first[size_t(at)]);
+        FUZZ_CHECK(at < 0, "the %s form, limited to %d .. %d, at (%d, %d): %d, whole %d",
+                   tpoly_form_name(form), limits[at % viewport_height].left,
+                   limits[at % viewport_height].right, at / viewport_height, at % viewport_height,
+                   Virtual[at], first[size_t(at)]);
     }
     tpoly_use_form(was);
 

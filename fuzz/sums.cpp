@@ -40,8 +40,9 @@ struct runs {
     int32_t n[lanes];
 };
 
-// One lane from nine bytes: a kind, then s's and m's bits and a count, which the kind may
-// reshape into what Tpoly feeds the sums, a tie, or a walk onto a binade's end.
+// One lane from eleven bytes: a kind, then s's and m's bits and a count, which the kind may
+// reshape into what Tpoly feeds the sums, a tie, a walk onto a binade's end, or an m a few
+// binades from s (at the ends of the range too, where raw bits seldom meet).
 void read_lane(fuzz_reader& in, runs& r, int l)
 {
     const uint8_t kind = in.u8();
@@ -49,7 +50,7 @@ void read_lane(fuzz_reader& in, runs& r, int l)
     // mostly short runs; now and then one as long as a row left of the viewport can be
     int32_t n = kind & 0x80 ? int32_t(in.u16()) : int32_t(in.u16() % 1024);
     float s = from_bits(sb), m = from_bits(mb);
-    switch (kind & 3) {
+    switch ((kind & 0x7F) % 5) {
     case 0:  // the bits as they come: NaN, inf, subnormals
         break;
     case 1:  // Tpoly's: a 16-bit start, the ratio of two 16-bit differences
@@ -61,6 +62,11 @@ void read_lane(fuzz_reader& in, runs& r, int l)
         int e;
         std::frexp(s, &e);
         m = float(std::ldexp(double(int32_t(mb % 9) - 4) + 0.5, e - 24));
+        break;
+    }
+    case 3: {  // m's exponent 40 below s's to 23 above, 0 (subnormal) to 254
+        const int32_t e = int32_t(sb >> 23 & 0xFF) + int32_t(mb >> 23 & 0x3F) - 40;
+        m = from_bits((mb & 0x807FFFFFu) | uint32_t(e < 0 ? 0 : e > 254 ? 254 : e) << 23);
         break;
     }
     default: {  // j steps of D ulps (a tie, a hair more, or exact) short of a binade's end
