@@ -191,7 +191,7 @@ template <bool roundps>
 {
     typedef float v4f __attribute__((vector_size(16)));
     typedef int32_t v4i __attribute__((vector_size(16)));
-    typedef int16_t v8s __attribute__((vector_size(16)));
+    [[maybe_unused]] typedef int16_t v8s __attribute__((vector_size(16)));
     const Tpoint* const from[3] = {&top, &top, &mdl};
     const Tpoint* const to[3] = {&bot, &mdl, &bot};
     Tedge* const tables[3] = {Tedge1, Tedge2, Tedge2};
