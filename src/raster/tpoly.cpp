@@ -38,6 +38,50 @@ int32_t texel_index(int32_t offset)
     return offset < 0 ? offset + textable_size : offset;
 }
 
+typedef float v4f __attribute__((vector_size(16)));
+typedef int32_t v4i __attribute__((vector_size(16)));
+
+// The ceilings of four sums, exactly, for sums well inside 32 bits: truncated, then one up
+// where that fell below. `roundps`: inlined into an AVX target, whose vroundps takes them.
+template <bool roundps>
+[[gnu::always_inline]] inline v4i ceilings(v4f s)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if constexpr (roundps) {
+        __asm__("vroundps $10, %1, %0" : "=x"(s) : "x"(s));
+        return __builtin_convertvector(s, v4i);
+    }
+#endif
+    const v4i t = __builtin_convertvector(s, v4i);
+    return t - (__builtin_convertvector(t, v4f) < s);
+}
+
+// Tscan's walk of an edge from row y: N sums from the corner, one add each a row. Rows above
+// `first` are walked for their sums only, in closed form; rows first .. last go to `store`
+// with their sums.
+template <int N, typename Store>
+void walk_edge(float (&sum)[N], const float (&step)[N], int32_t y, int32_t first, int32_t last,
+               Store&& store)
+{
+    static_assert(N <= 8, "one set of runs");
+    if (y < first) {
+        const int32_t above = std::min<int32_t>(last + 1, first) - y;
+        float run_s[8] = {}, run_m[8] = {};
+        int32_t run_n[8] = {};
+        for (int k = 0; k < N; k++)
+            run_s[k] = sum[k], run_m[k] = step[k], run_n[k] = above;
+        repeated_sums(run_s, run_m, run_n);
+        for (int k = 0; k < N; k++)
+            sum[k] = run_s[k];
+        y += above;
+    }
+    for (; y <= last; y++) {
+        store(y, sum);
+        for (int k = 0; k < N; k++)
+            sum[k] += step[k];
+    }
+}
+
 // Tscan's three walks for a triangle inside the viewport: the same sums and ceilings, no row
 // or 16-bit guard. The long edge and the short edge beside it walk side by side (x, u, v and
 // the row of each, every lane its own single-precision add) in one 8-lane vector with AVX,
@@ -49,8 +93,6 @@ template <bool wide>
 [[gnu::always_inline]] inline void scan_rows(const Tpoint& top, const Tpoint& mdl,
                                              const Tpoint& bot, int32_t (*lanes)[2][4])
 {
-    typedef float v4f __attribute__((vector_size(16)));
-    typedef int32_t v4i __attribute__((vector_size(16)));
     typedef float v8f __attribute__((vector_size(32)));
     typedef int32_t v8i __attribute__((vector_size(32)));
     [[maybe_unused]] typedef int16_t v8s __attribute__((vector_size(16)));
@@ -92,10 +134,6 @@ template <bool wide>
             sum.hi += step.hi;
         }
     };
-    auto ceiling = [](v4f s) {  // ceil, exactly
-        const v4i c = __builtin_convertvector(s, v4i);
-        return c - (__builtin_convertvector(c, v4f) < s);
-    };
     // (x, u, v) of one table's row as 16-bit values; `whole`: in one 8-byte store, whose last
     // two bytes the next row overwrites
     auto entry = [](Tedge& e, v4i c, [[maybe_unused]] bool whole) {
@@ -122,8 +160,8 @@ template <bool wide>
             l = __builtin_shufflevector(c, c, 0, 1, 2, 3);
             s = __builtin_shufflevector(c, c, 4, 5, 6, 7);
         } else {
-            l = ceiling(sum.lo);
-            s = ceiling(sum.hi);
+            l = ceilings<false>(sum.lo);
+            s = ceilings<false>(sum.hi);
             __builtin_memcpy(lanes[y][0], &l, sizeof l);
             __builtin_memcpy(lanes[y][1], &s, sizeof s);
         }
@@ -189,8 +227,6 @@ template <bool roundps>
 [[gnu::always_inline]] inline void scan_clipped(const Tpoint& top, const Tpoint& mdl,
                                                 const Tpoint& bot)
 {
-    typedef float v4f __attribute__((vector_size(16)));
-    typedef int32_t v4i __attribute__((vector_size(16)));
     [[maybe_unused]] typedef int16_t v8s __attribute__((vector_size(16)));
     const Tpoint* const from[3] = {&top, &top, &mdl};
     const Tpoint* const to[3] = {&bot, &mdl, &bot};
@@ -235,19 +271,7 @@ template <bool roundps>
     }
     for (int e = 0; e < 3; e++)
         for (int32_t y = first[e]; y <= last[e]; y++) {
-            v4i c;
-#if defined(__x86_64__) || defined(__i386__)
-            if constexpr (roundps) {
-                v4f up = sum[e];
-                __asm__("vroundps $10, %1, %0" : "=x"(up) : "x"(up));
-                c = __builtin_convertvector(up, v4i);
-            } else
-#endif
-            {
-                // the sums stay far inside 32 bits, where truncation and one up give ceil
-                const v4i t = __builtin_convertvector(sum[e], v4i);
-                c = t - (__builtin_convertvector(t, v4f) < sum[e]);
-            }
+            const v4i c = ceilings<roundps>(sum[e]);
 #ifdef __SSE2__
             const v8s packed = __builtin_ia32_packssdw128(c, c);
             __builtin_memcpy(&tables[e][y], &packed, sizeof(Tedge));
@@ -370,27 +394,13 @@ void Tscan(int16_t xi, int16_t yi, int16_t txi, int16_t tyi, int16_t xf, int16_t
         return;  // a horizontal edge writes no row
     Tedge* table = e == 1 ? Tedge1 : Tedge2;
 
-    float xx = xi, tx = txi, ty = tyi;
-    const float m = dx / dy, mtx = dtx / dy, mty = dty / dy;
-
-    // rows above the table are walked for their sums only, and the walk is taken in closed
-    // form; below the table it can stop
-    const int32_t last = std::min<int32_t>(yf, tedge_rows - 1);
-    int32_t y = yi;
-    if (y < 0) {
-        const int32_t above = std::min<int32_t>(last + 1, 0) - y;
-        float run_s[8] = {xx, tx, ty}, run_m[8] = {m, mtx, mty};
-        const int32_t run_n[8] = {above, above, above};
-        repeated_sums(run_s, run_m, run_n);
-        xx = run_s[0], tx = run_s[1], ty = run_s[2];
-        y += above;
-    }
-    for (; y <= last; y++) {
-        table[y] = {edge_value(xx), edge_value(tx), edge_value(ty)};
-        xx += m;
-        tx += mtx;
-        ty += mty;
-    }
+    float sum[3] = {float(xi), float(txi), float(tyi)};
+    const float step[3] = {dx / dy, dtx / dy, dty / dy};
+    // rows above the table are walked for their sums only; below the table it can stop
+    walk_edge(sum, step, yi, 0, std::min<int32_t>(yf, tedge_rows - 1),
+              [table](int32_t y, const float (&s)[3]) {
+                  table[y] = {edge_value(s[0]), edge_value(s[1]), edge_value(s[2])};
+              });
 }
 
 const char* tpoly_form_name(tpoly_form form)
@@ -428,23 +438,20 @@ bool tpoly_use_form(tpoly_form form)
 
 namespace {
 
-// tp's top, middle and bottom corner
+// The top, middle and bottom corner of three
 struct ranked {
     int16_t min, mid, max;
 };
 
-// The corners into tp, ranked by row: corner 1 is the candidate on a tie; corner 2
-// replaces it only when strictly beyond.
-ranked rank_corners(const Tpoint& c1, const Tpoint& c2, const Tpoint& c3)
+// Corners ranked by row: corner 1 is the candidate on a tie; corner 2 replaces it only when
+// strictly beyond.
+ranked rank_corners(const Tpoint (&c)[3])
 {
-    tp[0] = c1;
-    tp[1] = c2;
-    tp[2] = c3;
-    int16_t min = tp[0].y < tp[1].y ? 0 : 1;
-    if (tp[min].y > tp[2].y)
+    int16_t min = c[0].y < c[1].y ? 0 : 1;
+    if (c[min].y > c[2].y)
         min = 2;
-    int16_t max = tp[0].y > tp[1].y ? 0 : 1;
-    if (tp[max].y < tp[2].y)
+    int16_t max = c[0].y > c[1].y ? 0 : 1;
+    if (c[max].y < c[2].y)
         max = 2;
     return {min, int16_t(3 - min - max), max};
 }
@@ -462,7 +469,10 @@ void scan_edges(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot)
 [[gnu::always_inline]] inline void draw(tpoly_form form, const Tspan* limits, const Tpoint& c1,
                                         const Tpoint& c2, const Tpoint& c3, int16_t txn)
 {
-    const ranked r = rank_corners(c1, c2, c3);
+    tp[0] = c1;
+    tp[1] = c2;
+    tp[2] = c3;
+    const ranked r = rank_corners(tp);
     const Tpoint& top = tp[r.min];
     const Tpoint& mdl = tp[r.mid];
     const Tpoint& bot = tp[r.max];
@@ -529,19 +539,10 @@ void scan_columns(const Tpoint& i, const Tpoint& f, int32_t first, int32_t end, 
 {
     if (f.y == i.y)
         return;
-    const float m = float(int32_t(f.x) - i.x) / float(int32_t(f.y) - i.y);
-    float xx = i.x;
-    int32_t y = i.y;
-    const int32_t last = std::min<int32_t>(f.y, end - 1);
-    if (y < first) {
-        const int32_t skip = std::min<int32_t>(last + 1, first) - y;
-        xx = repeated_sum(xx, m, skip);
-        y += skip;
-    }
-    for (; y <= last; y++) {
-        column[y] = edge_value(xx);
-        xx += m;
-    }
+    float sum[1] = {float(i.x)};
+    const float step[1] = {float(int32_t(f.x) - i.x) / float(int32_t(f.y) - i.y)};
+    walk_edge(sum, step, i.y, first, std::min<int32_t>(f.y, end - 1),
+              [column](int32_t y, const float (&s)[1]) { column[y] = edge_value(s[0]); });
 }
 
 }  // namespace
@@ -549,8 +550,10 @@ void scan_columns(const Tpoint& i, const Tpoint& f, int32_t first, int32_t end, 
 void Tpoly_runs(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3,
                 Tspan (&runs)[viewport_height])
 {
-    const ranked r = rank_corners({x1, y1, 0, 0}, {x2, y2, 0, 0}, {x3, y3, 0, 0});
-    const Tpoint &top = tp[r.min], &mdl = tp[r.mid], &bot = tp[r.max];
+    // ranked as Tpoly ranks them, without touching its corners in tp
+    const Tpoint c[3] = {{x1, y1, 0, 0}, {x2, y2, 0, 0}, {x3, y3, 0, 0}};
+    const ranked r = rank_corners(c);
+    const Tpoint &top = c[r.min], &mdl = c[r.mid], &bot = c[r.max];
     const int32_t first = std::max<int32_t>(top.y, 0);
     const int32_t end = std::min<int32_t>(bot.y, viewport_height);
     // the long edge's columns, and the short edges' in Tscan's order
