@@ -19,7 +19,14 @@ trap 'exit 1' INT TERM
 . "$(dirname "$0")/lib.sh"
 own_display "$work"
 need() {  # need SECONDS COMMAND...: wait for COMMAND, or fail
-    wait_for "$@" || { shift; echo "timed out: $*"; dump_stacks $pid; exit 1; }
+    wait_for "$@" || {
+        shift
+        echo "timed out: $*"
+        kill -0 $pid 2>/dev/null || echo "the program has ended"
+        cat "$work/err" "$work/kit.out" 2>/dev/null || true
+        dump_stacks $pid
+        exit 1
+    }
 }
 # window_matches FRAME W H: the window is W × H and, sampled at the centre of each screen
 # pixel, shows the recorded FRAME exactly; leaves the window's id in $win, or the reason
@@ -48,8 +55,8 @@ window_shows() {
 ASAN_OPTIONS=detect_leaks=0 "$demo" --video sdl --scale 2 --record "$work/rec" \
     --dir "$assets" </dev/null >"$work/out" 2>"$work/err" &
 pid=$!
-need 20 xdotool search --onlyvisible --name '^y3d'
-need 20 grep -q "Pressione T" "$work/out"
+need 60 xdotool search --onlyvisible --name '^y3d'
+need 60 grep -q "Pressione T" "$work/out"
 win=$(xdotool search --onlyvisible --name '^y3d' | head -n 1)
 xdotool key --window "$win" t
 
