@@ -4,8 +4,6 @@
 // extended mode each pixel lands at y × width + x of the mode the adapter shows, or
 // nowhere when it lies outside the mode or past the sixteen banks; no other byte of video
 // memory changes.
-#include <vector>
-
 #include "display/video.h"
 #include "fuzz.h"
 #include "platform/pc.h"
@@ -13,12 +11,25 @@
 
 namespace {
 
-FUZZ_UNTRACED size_t first_difference(const std::vector<uint8_t>& expected)
+// The screen as it should be: video memory after the last setmode, with the plots since.
+// One buffer for the whole run; memcpy, as the sanitizers' memmove goes a byte at a time.
+uint8_t expected[vga_memory_size];
+
+FUZZ_UNTRACED size_t first_difference()
 {
+    if (std::memcmp(vga.memory, expected, vga_memory_size) == 0)
+        return vga_memory_size;
     size_t i = 0;
-    while (i < expected.size() && vga.memory[i] == expected[i])
+    while (vga.memory[i] == expected[i])
         i++;
     return i;
+}
+
+void check_screen()
+{
+    size_t i = first_difference();
+    FUZZ_CHECK(i == vga_memory_size, "byte %zu is %d, not %d (mode %02Xh)", i, vga.memory[i],
+               expected[i], vga.mode.number);
 }
 
 }  // namespace
@@ -28,7 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     pc_reset();
     active_bank = bank = 0;
     xres = yres = 0;
-    std::vector<uint8_t> expected(vga.memory, vga.memory + vga_memory_size);
+    // Only plots change the screen between two mode sets: the screen is taken after a mode
+    // set when a plot follows, and checked before the next mode set and at the end.
+    bool taken = false, plotted = false;
 
     fuzz_reader in{data, size};
     while (in.left > 0) {
@@ -36,8 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (op % 4 == 0) {
             // an extended number most of the time, with the known ones and their neighbours
             int16_t mode = op & 4 ? int16_t(0x60 + in.u8() % 16) : in.i16();
+            if (plotted)
+                check_screen();
+            taken = plotted = false;
             setmode(mode);
-            expected.assign(vga.memory, vga.memory + vga_memory_size);
             continue;
         }
         int16_t x = in.i16(), y = in.i16(), color = in.i16();
@@ -47,6 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         if (!vga.mode.extended)
             continue;  // plot is for the extended modes only
+        if (!taken)
+            std::memcpy(expected, vga.memory, vga_memory_size);
+        taken = plotted = true;
         plot(x, y, color);
         int32_t at = int32_t(y) * vga.mode.width + x;
         if (x >= 0 && y >= 0 && x < vga.mode.width && y < vga.mode.height && at < int32_t(vga_memory_size))
@@ -54,8 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(vga_bank() == uint32_t(active_bank), "the window shows bank %u, plot thinks %d",
                    vga_bank(), active_bank);
     }
-    size_t i = first_difference(expected);
-    FUZZ_CHECK(i == expected.size(), "byte %zu is %d, not %d (mode %02Xh)", i, vga.memory[i],
-               expected[i], vga.mode.number);
+    if (plotted)
+        check_screen();
     return 0;
 }

@@ -4,7 +4,6 @@
 // entry (in Pal_Array and in the DAC) and every pixel is what the file says, 255 for each
 // byte past its end; after a refusal the mode, the palette and the screen are as they were.
 #include <algorithm>
-#include <vector>
 
 #include "display/bmp.h"
 #include "display/video.h"
@@ -14,16 +13,33 @@
 
 namespace {
 
-// The first pixel that is not what the file says (255 past its end), or -1.
+// The first pixel that is not what the file says (255 past its end), or -1. Row by row:
+// the file's part of the row as one block, then the 255s.
 FUZZ_UNTRACED int wrong_pixel(const uint8_t* data, size_t size)
 {
-    for (int y = 0; y < 200; y++)
-        for (int x = 0; x < 320; x++) {
-            size_t at = 1078 + size_t(199 - y) * 320 + size_t(x);
-            if (vga.memory[y * 320 + x] != (at < size ? data[at] : 255))
-                return y * 320 + x;
-        }
+    for (int y = 0; y < 200; y++) {
+        const uint8_t* row = vga.memory + y * 320;
+        const size_t from = 1078 + size_t(199 - y) * 320;
+        const size_t stored = from >= size ? 0 : std::min<size_t>(320, size - from);
+        // (no library call for the 255s: its loop would be traced)
+        bool past_end = true;
+        for (size_t x = stored; x < 320; x++)
+            past_end &= row[x] == 255;
+        if (!past_end || (stored && std::memcmp(row, data + from, stored) != 0))
+            for (int x = 0; x < 320; x++)
+                if (row[x] != (size_t(x) < stored ? data[from + size_t(x)] : 255))
+                    return y * 320 + x;
+    }
     return -1;
+}
+
+FUZZ_UNTRACED bool make_screen_and_palette(uint8_t (&screen)[64000], uint8_t (&dac)[256][3])
+{
+    for (int i = 0; i < 64000; i++)
+        screen[i] = uint8_t(i * 7 + 3);
+    for (int i = 0; i < 768; i++)
+        (&dac[0][0])[i] = uint8_t(i % 64);
+    return true;
 }
 
 }  // namespace
@@ -32,16 +48,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz_enter_scratch_dir();
     fuzz_write_file("fundo.bmp", data, size);
-    pc_reset();
+    // Once: the mode, screen and palette that a load must set or keep are set below.
+    static bool pc_ready = false;
+    if (!pc_ready) {
+        pc_reset();
+        pc_ready = true;
+    }
     setmode(19);
     // A screen and a palette that a refused file must leave alone.
-    for (int i = 0; i < 64000; i++)
-        vga.memory[i] = uint8_t(i * 7 + 3);
-    uint8_t dac[256][3];
-    for (int i = 0; i < 768; i++)
-        (&dac[0][0])[i] = uint8_t(i % 64);
+    static uint8_t screen[64000], dac[256][3];
+    static bool made = make_screen_and_palette(screen, dac);
+    (void)made;
+    std::memcpy(vga.memory, screen, sizeof screen);
     vga_load_dac(0, 256, &dac[0][0]);
-    std::vector<uint8_t> screen(vga.memory, vga.memory + 64000);
 
     fuzz_capture capture;
     capture.begin();
@@ -58,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                    "one English line: '%s'", capture.err.c_str());
         FUZZ_CHECK(vga.mode.number == 19, "mode kept");
         FUZZ_CHECK(std::memcmp(vga.dac, dac, sizeof dac) == 0, "palette kept");
-        FUZZ_CHECK(std::memcmp(vga.memory, screen.data(), screen.size()) == 0, "screen kept");
+        FUZZ_CHECK(std::memcmp(vga.memory, screen, sizeof screen) == 0, "screen kept");
         return 0;
     }
     FUZZ_CHECK(capture.out.empty() && capture.err.empty(), "no message: '%s'",

@@ -23,9 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
     } while (0)
 
 // The checks' own loops over whole screens are not the code under test: libFuzzer need
-// not trace their comparisons, which would cost most of the time of a run.
+// not trace their comparisons, nor AddressSanitizer each fixed index into a global
+// array, which would cost most of the time of a run.
 #if defined(__clang__)
-#define FUZZ_UNTRACED __attribute__((no_sanitize("coverage")))
+#define FUZZ_UNTRACED __attribute__((no_sanitize("coverage", "address")))
 #else
 #define FUZZ_UNTRACED
 #endif
@@ -63,7 +64,8 @@ void fuzz_enter_scratch_dir();
 void fuzz_write_file(const char* name, const uint8_t* data, size_t size);
 
 // Everything written to the C stream `stdout` between begin and end (the program's
-// console, as printf sees it), and everything written to the descriptors 1 and 2.
+// console, as printf sees it), and everything written to the descriptors 1 and 2. One
+// capture at a time: they share two memory files.
 struct fuzz_capture {
     std::string out;  // the stdout stream and descriptor 1
     std::string err;  // descriptor 2 (and the stderr stream)

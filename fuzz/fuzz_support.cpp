@@ -1,4 +1,5 @@
 // fuzz_support.cpp -- the scratch folder, file writes and output capture of fuzz.h
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -24,15 +25,29 @@ void fuzz_enter_scratch_dir()
 
 void fuzz_write_file(const char* name, const uint8_t* data, size_t size)
 {
-    FILE* f = std::fopen(name, "wb");
-    if (!f)
+    // Over the old bytes, then cut to length: truncating first would give the folder's
+    // pages back and take them again at every input.
+    int fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
         std::abort();
-    if (size && std::fwrite(data, 1, size, f) != size)
+    if (size && ::pwrite(fd, data, size, 0) != ssize_t(size))
         std::abort();
-    std::fclose(f);
+    if (::ftruncate(fd, off_t(size)) != 0)
+        std::abort();
+    ::close(fd);
 }
 
 namespace {
+
+// The two memory files that stand for descriptors 1 and 2, made once and emptied before
+// each capture: a new pair at every input cost more than the input.
+int capture_file(int which)
+{
+    static int fd[2] = {::memfd_create("fuzz-out", MFD_CLOEXEC), ::memfd_create("fuzz-err", MFD_CLOEXEC)};
+    if (fd[which] < 0 || ::ftruncate(fd[which], 0) != 0)
+        std::abort();
+    return fd[which];
+}
 
 std::string drain(int fd)
 {
@@ -41,7 +56,6 @@ std::string drain(int fd)
     text.resize(size_t(end));
     if (end > 0 && ::pread(fd, text.data(), size_t(end), 0) != end)
         std::abort();
-    ::close(fd);
     return text;
 }
 
@@ -51,10 +65,13 @@ void fuzz_capture::begin()
 {
     std::fflush(stdout);
     std::fflush(stderr);
-    fd1 = ::memfd_create("fuzz-out", MFD_CLOEXEC);
-    fd2 = ::memfd_create("fuzz-err", MFD_CLOEXEC);
+    fd1 = capture_file(0);
+    fd2 = capture_file(1);
     saved_fd1 = ::dup(1);
     saved_fd2 = ::dup(2);
+    // the descriptors 1 and 2 share the file's offset, which the emptying does not reset
+    ::lseek(fd1, 0, SEEK_SET);
+    ::lseek(fd2, 0, SEEK_SET);
     ::dup2(fd1, 1);
     ::dup2(fd2, 2);
     saved_stdout = stdout;

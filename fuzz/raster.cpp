@@ -5,7 +5,7 @@
 // whole triangle's pixels within the limits and no other; Tpoly writes only Virtual, exactly
 // the runs that Tpoly_runs gives (which leaves the edge tables alone), and exactly the
 // viewport pixels that Poly covers on the screen for the same corners.
-#include <vector>
+#include <algorithm>
 
 #include "display/video.h"
 #include "fuzz.h"
@@ -17,18 +17,29 @@
 
 namespace {
 
-// Edge tables full of leftovers: a pattern that the input chooses.
-void fill_edges(uint32_t seed)
+// The texels: the input's last bytes over and over, or a pattern when there are none.
+FUZZ_UNTRACED void fill_texels(const uint8_t* texture, size_t size)
 {
-    auto next = [&] {
-        seed = seed * 1103515245u + 12345u;
-        return int16_t(seed >> 8);
-    };
+    if (size == 0)
+        for (size_t i = 0; i < sizeof textable; i++)
+            textable[i] = uint8_t(i * 13);
+    for (size_t i = 0; size > 0 && i < sizeof textable; i += size)
+        std::memcpy(textable + i, texture, std::min(size, sizeof textable - i));
+}
+
+// Edge tables full of leftovers: a pattern that the input chooses.
+FUZZ_UNTRACED void fill_edges(uint32_t seed)
+{
     for (int y = 0; y < tedge_rows; y++) {
-        Tedge1[y] = {next(), next(), next()};
-        Tedge2[y] = {next(), next(), next()};
-        edge1[y] = next();
-        edge2[y] = next();
+        int16_t v[8];
+        for (int16_t& n : v) {
+            seed = seed * 1103515245u + 12345u;
+            n = int16_t(seed >> 8);
+        }
+        Tedge1[y] = {v[0], v[1], v[2]};
+        Tedge2[y] = {v[3], v[4], v[5]};
+        edge1[y] = v[6];
+        edge2[y] = v[7];
     }
 }
 
@@ -44,11 +55,11 @@ void tpoly(const corners& c, tpoly_form form = tpoly_form::plain)
 
 // The first screen pixel where Poly wrote other than its colour's low byte, or where the
 // viewport differs from what Tpoly covered; -1 when there is none.
-FUZZ_UNTRACED int coverage_difference(const std::vector<uint8_t>& screen)
+FUZZ_UNTRACED int coverage_difference(const uint8_t* screen)
 {
     for (int y = 0; y < 200; y++)
         for (int x = 0; x < 320; x++) {
-            uint8_t p = screen[size_t(y * 320 + x)];
+            uint8_t p = screen[y * 320 + x];
             if ((p != 0 && p != 1) || (x < viewport_width && y < viewport_height &&
                                        p != Virtual[x * viewport_height + y]))
                 return y * 320 + x;
@@ -86,14 +97,14 @@ void make_limits(uint8_t kind, const int8_t (&b)[4], uint32_t seed, const Tspan 
 
 // The first pixel of Virtual that is not `whole` within the limits and `base` outside; -1
 // when there is none.
-FUZZ_UNTRACED int limited_difference(const std::vector<uint8_t>& whole, uint8_t base,
+FUZZ_UNTRACED int limited_difference(const uint8_t* whole, uint8_t base,
                                      const Tspan (&limits)[viewport_height])
 {
     for (int x = 0; x < viewport_width; x++)
         for (int y = 0; y < viewport_height; y++) {
             const int at = x * viewport_height + y;
             const bool in = x >= limits[y].left && x < limits[y].right;
-            if (Virtual[at] != (in ? whole[size_t(at)] : base))
+            if (Virtual[at] != (in ? whole[at] : base))
                 return at;
         }
     return -1;
@@ -145,22 +156,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int8_t limits_bytes[4];
     for (int8_t& l : limits_bytes)
         l = int8_t(in.u8());
-    std::string texture = in.rest();
-    for (size_t i = 0; i < sizeof textable; i++)
-        textable[i] = texture.empty() ? uint8_t(i * 13) : uint8_t(texture[i % texture.size()]);
+    fill_texels(in.p, in.left);
 
     // Two runs over different leftovers give the same picture.
+    // Buffers for the whole run, and memcpy: the sanitizers' memmove, which a vector's copy
+    // takes, goes a byte at a time.
+    static uint8_t vrtback[sizeof VrtBack], first[sizeof Virtual], screens[2][64000];
     std::memset(Virtual, 0xA5, sizeof Virtual);
-    std::vector<uint8_t> vrtback(VrtBack, VrtBack + sizeof VrtBack);
+    std::memcpy(vrtback, VrtBack, sizeof vrtback);
     fill_edges(seed);
     tpoly(c);
-    std::vector<uint8_t> first(Virtual, Virtual + sizeof Virtual);
+    std::memcpy(first, Virtual, sizeof first);
     std::memset(Virtual, 0xA5, sizeof Virtual);
     fill_edges(~seed * 2654435761u);
     tpoly(c);
-    FUZZ_CHECK(std::memcmp(first.data(), Virtual, sizeof Virtual) == 0,
+    FUZZ_CHECK(std::memcmp(first, Virtual, sizeof Virtual) == 0,
                "Tpoly depends on the edge tables' leftovers");
-    FUZZ_CHECK(std::memcmp(vrtback.data(), VrtBack, sizeof VrtBack) == 0, "VrtBack untouched");
+    FUZZ_CHECK(std::memcmp(vrtback, VrtBack, sizeof VrtBack) == 0, "VrtBack untouched");
 
     // Every faster form writes the same bytes as the plain one, over other leftovers.
     for (tpoly_form form : tpoly_forms) {
@@ -169,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::memset(Virtual, 0xA5, sizeof Virtual);
         fill_edges(seed * 31u + uint32_t(form));
         tpoly(c, form);
-        FUZZ_CHECK(std::memcmp(first.data(), Virtual, sizeof Virtual) == 0,
+        FUZZ_CHECK(std::memcmp(first, Virtual, sizeof Virtual) == 0,
                    "the %s form draws otherwise", tpoly_form_name(form));
     }
 
@@ -196,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(at < 0, "the %s form, limited to %d .. %d, at (%d, %d): %d, whole %d",
                    tpoly_form_name(form), limits[at % viewport_height].left,
                    limits[at % viewport_height].right, at / viewport_height, at % viewport_height,
-                   Virtual[at], first[size_t(at)]);
+                   Virtual[at], first[at]);
     }
     tpoly_use_form(was);
 
@@ -214,16 +226,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         pc_reset();
         pc_ready = true;
     }
-    std::vector<uint8_t> screens[2];
     for (int run = 0; run < 2; run++) {
         setmode(19);
         fill_edges(run ? seed ^ 0x5A5A5A5Au : seed + 1);
         Poly(c.x[0], c.y[0], c.x[1], c.y[1], c.x[2], c.y[2], int16_t(0x101));
-        screens[run].assign(vga.memory, vga.memory + 64000);
+        std::memcpy(screens[run], vga.memory, sizeof screens[run]);
     }
-    FUZZ_CHECK(screens[0] == screens[1], "Poly depends on the edge tables' leftovers");
+    FUZZ_CHECK(std::memcmp(screens[0], screens[1], sizeof screens[0]) == 0, "Poly depends on the edge tables' leftovers");
     int at = coverage_difference(screens[0]);
-    FUZZ_CHECK(at < 0, "(%d, %d): Poly %d, Tpoly %d", at % 320, at / 320, screens[0][size_t(at)],
+    FUZZ_CHECK(at < 0, "(%d, %d): Poly %d, Tpoly %d", at % 320, at / 320, screens[0][at],
                at % 320 < viewport_width && at / 320 < viewport_height
                    ? Virtual[at % 320 * viewport_height + at / 320] : -1);
     return 0;

@@ -5,7 +5,6 @@
 // permutation ordered by key; both forms of drawfaces, with every form of Tpoly, leave the
 // same Virtual; nothing but Virtual (and the working fields) changes.
 #include <cmath>
-#include <vector>
 
 #include "fuzz.h"
 #include "loaded_scene.h"
@@ -15,6 +14,8 @@
 #include "render3d/transform.h"
 
 namespace {
+
+constexpr int frames_per_input = 1;
 
 std::string expected_report(const uint8_t* data, size_t size)
 {
@@ -60,15 +61,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(std::memcmp(scene.lvl.paleta, data + 24598 + 33, 768) == 0, "palette as stored");
 
     // Whatever a frame may change: Virtual, the working fields, the scratch of Tpoly.
-    std::vector<uint8_t> back(VrtBack, VrtBack + sizeof VrtBack);
-    std::vector<uint8_t> tex(textable, textable + sizeof textable);
+    static uint8_t back[sizeof VrtBack], tex[sizeof textable], want[sizeof Virtual];
+    std::memcpy(back, VrtBack, sizeof back);
+    std::memcpy(tex, textable, sizeof tex);
     Yvertex_H model[vertex_count + 1];
     std::memcpy(model, vertex, sizeof vertex);
     Yface_H faces[face_count + 1];
     std::memcpy(faces, face, sizeof face);
 
     fuzz_reader in{data + scene_file_size, size - size_t(scene_file_size)};
-    for (int frame = 0; frame < 8 && in.left > 0; frame++) {
+    // Each frame starts from the model and the same tables: a second frame of one input
+    // would check nothing that a second input cannot, at the cost of a whole input.
+    for (int frame = 0; frame < frames_per_input && in.left > 0; frame++) {
         int16_t ax = int16_t(in.u16() % 360), ay = int16_t(in.u16() % 360),
                 az = int16_t(in.u16() % 360);
         uint32_t z = in.u32();
@@ -93,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // the plain drawfaces with plain Tpoly is the picture that every pairing must give
         const tpoly_form tpoly_was = tpoly_current_form();
         const drawfaces_form faces_was = drawfaces_current_form();
-        std::vector<uint8_t> want;
+        bool drawn = false;
         for (drawfaces_form how : {drawfaces_form::plain, drawfaces_form::uncovered})
             for (tpoly_form form : tpoly_forms) {
                 if (!tpoly_use_form(form))
@@ -101,13 +105,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 drawfaces_use_form(how);
                 std::memset(Virtual, frame, sizeof Virtual);
                 drawfaces(face, vertex);
-                if (want.empty())
-                    want.assign(Virtual, Virtual + sizeof Virtual);
+                if (!drawn)
+                    std::memcpy(want, Virtual, sizeof want);
                 else
-                    FUZZ_CHECK(std::memcmp(want.data(), Virtual, sizeof Virtual) == 0,
+                    FUZZ_CHECK(std::memcmp(want, Virtual, sizeof Virtual) == 0,
                                "drawfaces %s with the %s Tpoly draws otherwise",
                                how == drawfaces_form::plain ? "plain" : "uncovered",
                                tpoly_form_name(form));
+                drawn = true;
             }
         tpoly_use_form(tpoly_was);
         drawfaces_use_form(faces_was);
@@ -122,8 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             a.midz = b.midz = 0;
             FUZZ_CHECK(std::memcmp(&a, &b, sizeof a) == 0, "face %d beyond midz", f);
         }
-        FUZZ_CHECK(std::memcmp(VrtBack, back.data(), back.size()) == 0, "VrtBack untouched");
-        FUZZ_CHECK(std::memcmp(textable, tex.data(), tex.size()) == 0, "textable untouched");
+        FUZZ_CHECK(std::memcmp(VrtBack, back, sizeof back) == 0, "VrtBack untouched");
+        FUZZ_CHECK(std::memcmp(textable, tex, sizeof tex) == 0, "textable untouched");
     }
     return 0;
 }

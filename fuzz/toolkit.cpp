@@ -5,7 +5,6 @@
 // script says, returns and shows exactly the same, so that nothing is carried over.
 #include <algorithm>
 #include <filesystem>
-#include <vector>
 
 #include "fuzz.h"
 #include "platform/vga.h"
@@ -17,10 +16,13 @@ namespace {
 struct outcome {
     int status;
     std::string out, err;
-    std::vector<uint8_t> memory;
-    std::vector<uint8_t> dac;
     bool operator==(const outcome&) const = default;
 };
+
+// What the first run left on the screen and in the DAC. One buffer for the whole run, and
+// memcpy: the sanitizers' memmove, which a vector's copy takes, goes a byte at a time.
+uint8_t first_memory[vga_memory_size];
+uint8_t first_dac[sizeof vga.dac];
 
 outcome run_toolkit()
 {
@@ -31,8 +33,7 @@ outcome run_toolkit()
     capture.begin();
     int status = y3d_toolkit_main(6, argv);
     capture.end();
-    return {status, capture.out, capture.err, {vga.memory, vga.memory + vga_memory_size},
-            {&vga.dac[0][0], &vga.dac[0][0] + 768}};
+    return {status, capture.out, capture.err};
 }
 
 }  // namespace
@@ -60,12 +61,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } else {
         FUZZ_CHECK(first.err.empty(), "'%s'", first.err.c_str());
     }
+    std::memcpy(first_memory, vga.memory, sizeof first_memory);
+    std::memcpy(first_dac, vga.dac, sizeof first_dac);
     outcome second = run_toolkit();
     FUZZ_CHECK(first == second, "a second run differs (status %d, %d)", first.status,
                second.status);
+    FUZZ_CHECK(std::memcmp(first_memory, vga.memory, sizeof first_memory) == 0 &&
+                   std::memcmp(first_dac, vga.dac, sizeof first_dac) == 0,
+               "a second run shows otherwise");
 
+    // What the script wrote goes; the script stays, to be written over by the next.
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(".", ec))
-        std::filesystem::remove_all(e.path(), ec);
+        if (e.path().filename() != "script.txt")
+            std::filesystem::remove_all(e.path(), ec);
     return 0;
 }
