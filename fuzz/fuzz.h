@@ -56,6 +56,14 @@ struct fuzz_reader {
     std::string rest() { std::string s(reinterpret_cast<const char*>(p), left); p += left; left = 0; return s; }
 };
 
+// Whether this input also gets the check that costs a whole second run of the code under
+// test, the same answer twice: every input of a corpus replay, and one input in `one_in`
+// while fuzzing, chosen by its bytes so that a failure comes back with the input. State
+// carried from one run to the next shows on many inputs; a second run of each would halve
+// the inputs tried.
+bool fuzz_thorough(const uint8_t* data, size_t size, unsigned one_in);
+extern bool fuzz_replaying;  // set by the replay's main
+
 // Moves the process into a scratch folder of its own, once, so that the files a target
 // writes (teste.y3d, fundo.bmp, shots) land nowhere else.
 void fuzz_enter_scratch_dir();

@@ -7,6 +7,16 @@
 
 #include "fuzz.h"
 
+bool fuzz_replaying = false;
+
+FUZZ_UNTRACED bool fuzz_thorough(const uint8_t* data, size_t size, unsigned one_in)
+{
+    uint32_t h = 2166136261u;  // FNV-1a
+    for (size_t i = 0; i < size; i++)
+        h = (h ^ data[i]) * 16777619u;
+    return fuzz_replaying || h % one_in == 0;
+}
+
 void fuzz_enter_scratch_dir()
 {
     static bool entered = false;

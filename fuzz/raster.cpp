@@ -57,6 +57,15 @@ void tpoly(const corners& c, tpoly_form form = tpoly_form::plain)
 // viewport differs from what Tpoly covered; -1 when there is none.
 FUZZ_UNTRACED int coverage_difference(const uint8_t* screen)
 {
+    // first without a branch a pixel, then the place where the check fails
+    unsigned bad = 0;
+    for (int i = 0; i < 320 * 200; i++)
+        bad |= screen[i] >> 1;
+    for (int y = 0; y < viewport_height; y++)
+        for (int x = 0; x < viewport_width; x++)
+            bad |= screen[y * 320 + x] ^ Virtual[x * viewport_height + y];
+    if (bad == 0)
+        return -1;
     for (int y = 0; y < 200; y++)
         for (int x = 0; x < 320; x++) {
             uint8_t p = screen[y * 320 + x];
@@ -100,6 +109,15 @@ void make_limits(uint8_t kind, const int8_t (&b)[4], uint32_t seed, const Tspan 
 FUZZ_UNTRACED int limited_difference(const uint8_t* whole, uint8_t base,
                                      const Tspan (&limits)[viewport_height])
 {
+    unsigned bad = 0;
+    for (int x = 0; x < viewport_width; x++)
+        for (int y = 0; y < viewport_height; y++) {
+            const int at = x * viewport_height + y;
+            const bool in = x >= limits[y].left && x < limits[y].right;
+            bad |= Virtual[at] ^ (in ? whole[at] : base);
+        }
+    if (bad == 0)
+        return -1;
     for (int x = 0; x < viewport_width; x++)
         for (int y = 0; y < viewport_height; y++) {
             const int at = x * viewport_height + y;
@@ -113,6 +131,12 @@ FUZZ_UNTRACED int limited_difference(const uint8_t* whole, uint8_t base,
 // The first pixel where Virtual (0 where Tpoly did not write) differs from the runs.
 FUZZ_UNTRACED int runs_difference(const Tspan (&runs)[viewport_height])
 {
+    unsigned bad = 0;
+    for (int x = 0; x < viewport_width; x++)
+        for (int y = 0; y < viewport_height; y++)
+            bad |= Virtual[x * viewport_height + y] ^ unsigned(x >= runs[y].left && x < runs[y].right);
+    if (bad == 0)
+        return -1;
     for (int x = 0; x < viewport_width; x++)
         for (int y = 0; y < viewport_height; y++)
             if (Virtual[x * viewport_height + y] != (x >= runs[y].left && x < runs[y].right))

@@ -32,10 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (loaded != 0)
         FUZZ_CHECK(status == 1, "info passes a file that the loader refuses");
 
-    std::ostringstream again, err_again;
-    int status_again = y3d::scene::run_cli({"info", "teste.y3d"}, again, err_again);
-    FUZZ_CHECK(status_again == status && again.str() == out.str() && err_again.str() == e,
-               "a second summary differs");
+    if (fuzz_thorough(data, size, 4)) {
+        std::ostringstream again, err_again;
+        int status_again = y3d::scene::run_cli({"info", "teste.y3d"}, again, err_again);
+        FUZZ_CHECK(status_again == status && again.str() == out.str() && err_again.str() == e,
+                   "a second summary differs");
+    }
     std::ostringstream json, err_json;
     int status_json = y3d::scene::run_cli({"info", "--json", "teste.y3d"}, json, err_json);
     FUZZ_CHECK(status_json == status, "--json answers otherwise: %d, %d", status_json, status);

@@ -61,14 +61,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } else {
         FUZZ_CHECK(first.err.empty(), "'%s'", first.err.c_str());
     }
-    std::memcpy(first_memory, vga.memory, sizeof first_memory);
-    std::memcpy(first_dac, vga.dac, sizeof first_dac);
-    outcome second = run_toolkit();
-    FUZZ_CHECK(first == second, "a second run differs (status %d, %d)", first.status,
-               second.status);
-    FUZZ_CHECK(std::memcmp(first_memory, vga.memory, sizeof first_memory) == 0 &&
-                   std::memcmp(first_dac, vga.dac, sizeof first_dac) == 0,
-               "a second run shows otherwise");
+    if (fuzz_thorough(data, size, 4)) {
+        std::memcpy(first_memory, vga.memory, sizeof first_memory);
+        std::memcpy(first_dac, vga.dac, sizeof first_dac);
+        outcome second = run_toolkit();
+        FUZZ_CHECK(first == second, "a second run differs (status %d, %d)", first.status,
+                   second.status);
+        FUZZ_CHECK(std::memcmp(first_memory, vga.memory, sizeof first_memory) == 0 &&
+                       std::memcmp(first_dac, vga.dac, sizeof first_dac) == 0,
+                   "a second run shows otherwise");
+    }
 
     // What the script wrote goes; the script stays, to be written over by the next.
     std::error_code ec;
