@@ -1,10 +1,10 @@
 // scene_info.cpp -- check_scene and the two forms of the report
 #include "scene_info.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <set>
 
 #include "view_check.h"
 
@@ -15,6 +15,28 @@ namespace {
 constexpr double huge_coordinate = 1000;
 // Palette entries named one by one before the rest are counted.
 constexpr int palette_findings_shown = 8;
+
+// The colours a texture uses: the lowest index, the highest and how many (a table, not a
+// set: the summary of every texel is read at each info).
+struct colours_used {
+    int lowest = 255, highest = 0;
+    std::size_t count = 0;
+};
+
+colours_used colours_of(const texture& t)
+{
+    std::array<bool, 256> used{};
+    for (std::uint8_t c : t)
+        used[c] = true;
+    colours_used u;
+    for (int c = 0; c < 256; c++)
+        if (used[std::size_t(c)]) {
+            u.lowest = std::min(u.lowest, c);
+            u.highest = c;
+            u.count++;
+        }
+    return u;
+}
 
 std::string num(std::size_t n)
 {
@@ -220,9 +242,9 @@ void print_info(const std::string& name, const std::vector<std::uint8_t>& bytes,
     out << "textures (lowest..highest index, colours used):\n";
     for (int k = 0; k < tex_count; k++) {
         const texture& t = s.textures[std::size_t(k)];
-        const std::set<std::uint8_t> used(t.begin(), t.end());
-        out << "  " << k + 1 << ": " << +*used.begin() << ".." << +*used.rbegin() << ", "
-            << used.size() << " colours\n";
+        const colours_used used = colours_of(t);
+        out << "  " << k + 1 << ": " << used.lowest << ".." << used.highest << ", "
+            << used.count << " colours\n";
     }
 
     out << "object: verts " << s.verts << " faces " << s.faces << " flags " << s.object_flags
@@ -279,9 +301,9 @@ void print_info_json(const std::string& name, const std::vector<std::uint8_t>& b
     out << "  \"textures\": [";
     for (int k = 0; k < tex_count; k++) {
         const texture& t = s.textures[std::size_t(k)];
-        const std::set<std::uint8_t> used(t.begin(), t.end());
-        out << (k ? ", " : "") << "{\"number\": " << k + 1 << ", \"lowest\": " << +*used.begin()
-            << ", \"highest\": " << +*used.rbegin() << ", \"colours\": " << used.size() << "}";
+        const colours_used used = colours_of(t);
+        out << (k ? ", " : "") << "{\"number\": " << k + 1 << ", \"lowest\": " << used.lowest
+            << ", \"highest\": " << used.highest << ", \"colours\": " << used.count << "}";
     }
     out << "],\n";
     out << "  \"object\": {\"verts\": " << s.verts << ", \"faces\": " << s.faces
