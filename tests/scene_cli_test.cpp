@@ -247,6 +247,30 @@ TEST_F(SceneTool, InfoWarnsOfWhatTheDemonstrationWouldNotShow)
     }
 }
 
+TEST_F(SceneTool, InfoCountsTheColoursOfEachTexture)
+{
+    std::vector<uint8_t> b = slurp(made_scene());
+    const size_t texture_bytes = 64 * 64;
+    uint8_t* t = b.data() + textures_offset;
+    std::fill(t, t + texture_bytes, 9);  // 1: one colour, and one texel each of two more
+    t[17] = 3;
+    t[texture_bytes - 1] = 250;
+    std::fill(t + texture_bytes, t + 2 * texture_bytes, 0);  // 2: black alone
+    for (size_t i = 0; i < texture_bytes; i++)  // 3: every colour
+        t[2 * texture_bytes + i] = uint8_t(255 - i % 256);
+    spill(dir / "c.y3d", b);
+    run({"info", dir / "c.y3d"});
+    EXPECT_NE(out.find("\n  1: 3..250, 3 colours\n  2: 0..0, 1 colours\n  3: 0..255, 256 colours\n"),
+              std::string::npos)
+        << out;
+    run({"info", "--json", dir / "c.y3d"});
+    EXPECT_NE(out.find("{\"number\": 1, \"lowest\": 3, \"highest\": 250, \"colours\": 3}, "
+                       "{\"number\": 2, \"lowest\": 0, \"highest\": 0, \"colours\": 1}, "
+                       "{\"number\": 3, \"lowest\": 0, \"highest\": 255, \"colours\": 256}"),
+              std::string::npos)
+        << out;
+}
+
 TEST_F(SceneTool, InfoJsonNamesEachWarning)
 {
     std::vector<uint8_t> b = slurp(made_scene());
