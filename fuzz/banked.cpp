@@ -12,7 +12,8 @@
 namespace {
 
 // The screen as it should be: video memory after the last setmode, with the plots since.
-// One buffer for the whole run; memcpy, as the sanitizers' memmove goes a byte at a time.
+// One buffer for the whole run (a new megabyte at each input costs its page faults), and
+// memcpy, half again as fast as the sanitizers' memmove.
 uint8_t expected[vga_memory_size];
 
 FUZZ_UNTRACED size_t first_difference()

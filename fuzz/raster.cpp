@@ -183,8 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fill_texels(in.p, in.left);
 
     // Two runs over different leftovers give the same picture.
-    // Buffers for the whole run, and memcpy: the sanitizers' memmove, which a vector's copy
-    // takes, goes a byte at a time.
+    // Buffers for the whole run: a new one at each input costs its page faults.
     static uint8_t vrtback[sizeof VrtBack], first[sizeof Virtual], screens[2][64000];
     std::memset(Virtual, 0xA5, sizeof Virtual);
     std::memcpy(vrtback, VrtBack, sizeof vrtback);

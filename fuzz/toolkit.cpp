@@ -19,8 +19,9 @@ struct outcome {
     bool operator==(const outcome&) const = default;
 };
 
-// What the first run left on the screen and in the DAC. One buffer for the whole run, and
-// memcpy: the sanitizers' memmove, which a vector's copy takes, goes a byte at a time.
+// What the first run left on the screen and in the DAC. One buffer for the whole run (a new
+// megabyte at each input costs its page faults), and memcpy, half again as fast as the
+// sanitizers' memmove that a vector's copy takes.
 uint8_t first_memory[vga_memory_size];
 uint8_t first_dac[sizeof vga.dac];
 
