@@ -16,6 +16,7 @@
 #include "colour.h"
 #include "default_art.h"
 #include "files.h"
+#include "object_obj.h"
 #include "object_text.h"
 #include "png_io.h"
 #include "scene_file.h"
@@ -40,8 +41,9 @@ constexpr std::string_view main_help =
     "  new DIR             write the default DIR/teste.y3d and DIR/fundo.bmp\n"
     "  info [--json] FILE  show every field of a scene file, and warn of what would\n"
     "                      keep the demonstration from showing it as intended\n"
-    "  export FILE DIR     the textures as PNGs, the palette, the object as text\n"
-    "  build --textures SHEET.png [--object OBJECT.txt] [--palette P] -o FILE\n"
+    "  export FILE DIR     the textures as PNGs, the palette, the object as text and\n"
+    "                      as OBJ for 3D tools\n"
+    "  build --textures SHEET.png [--object OBJECT] [--palette P] -o FILE\n"
     "                      a scene file from a texture sheet and an object file\n"
     "  bmp IMAGE.png --scene FILE [--fit] -o fundo.bmp\n"
     "                      a background from a picture, in the scene's palette\n"
@@ -87,10 +89,14 @@ constexpr std::string_view export_help =
     "                        0..63\n"
     "  object.txt            the level's name, the 8 vertices and the 12 faces as\n"
     "                        text\n"
-    "'y3d-scene build' reads them back into the same scene file.\n";
+    "  object.obj, object.mtl\n"
+    "                        the same object as Wavefront OBJ, with a material a\n"
+    "                        texture that shows textureN.png, for 3D tools\n"
+    "'y3d-scene build' reads them back into the same scene file, from object.txt\n"
+    "or from object.obj.\n";
 
 constexpr std::string_view build_help =
-    "Usage: y3d-scene build --textures SHEET.png [--object OBJECT.txt] [--palette P] -o FILE\n"
+    "Usage: y3d-scene build --textures SHEET.png [--object OBJECT] [--palette P] -o FILE\n"
     "Writes the scene file FILE.\n"
     "\n"
     "  --textures SHEET.png  the six 64 x 64 textures in a row, 384 x 64 pixels. An\n"
@@ -99,8 +105,9 @@ constexpr std::string_view build_help =
     "                        true-colour PNG is brought to 256 colours by\n"
     "                        libimagequant, or dithered onto the palette of\n"
     "                        --palette\n"
-    "  --object OBJECT.txt   8 vertices and 12 faces, one a line (the form that\n"
-    "                        export writes); the default cube without it\n"
+    "  --object OBJECT       8 vertices and 12 faces: a Wavefront OBJ when the name\n"
+    "                        ends in .obj, else an object file as below (export\n"
+    "                        writes both); the default cube without it\n"
     "  --palette P           the level palette from a GIMP palette (.gpl), a\n"
     "                        768-byte file of 6-bit values, or a PNG: an indexed\n"
     "                        PNG gives its palette; a true-colour one (the picture\n"
@@ -115,7 +122,18 @@ constexpr std::string_view build_help =
     "                        face N: corners P1 P2 P3 by vertex number, texels\n"
     "                        in 0..63, texture T of 1..6, as:\n"
     "                        face 1  1 2 4  0 0 63 0 63 63  1\n"
-    "Corners run clockwise on the screen when the face turns its front to the eye.\n";
+    "Corners run clockwise on the screen when the face turns its front to the eye.\n"
+    "\n"
+    "An OBJ, as 3D tools write it: 8 'v' lines, 'vt' lines, and 'f' lines of\n"
+    "triangles or quads with corners V/VT or V/VT/VN (a quad A B C D is split\n"
+    "along A-C into A B C and A C D; negative numbers count back). 'usemtl' names\n"
+    "the texture of the faces after it: texture1 .. texture6, or a material whose\n"
+    "map_Kd, in the mtllib file beside the OBJ, is texture1.png .. texture6.png.\n"
+    "'o' gives the level's name; vn, g, s and comments are skipped. vt U V becomes\n"
+    "texel column round(U x 63) and row round((1 - V) x 63), halves up: V grows\n"
+    "upward, rows downward. The OBJ's y is up and z toward the viewer: a vertex\n"
+    "(x, y, z) is (x, -y, -z) in the scene file, and its faces run counter-\n"
+    "clockwise seen from the front.\n";
 
 constexpr std::string_view bmp_help =
     "Usage: y3d-scene bmp IMAGE.png --scene FILE [--fit] -o fundo.bmp\n"
@@ -357,20 +375,35 @@ int cmd_export(const parsed& p)
     out.add(in_folder(dir, "palette.gpl"), as_bytes(gpl));
     out.add(in_folder(dir, "palette.raw"), raw);
     out.add(in_folder(dir, "object.txt"), as_bytes(format_object(object_of(s))));
+    out.add(in_folder(dir, "object.obj"), as_bytes(format_obj(object_of(s), "object.mtl")));
+    out.add(in_folder(dir, "object.mtl"), as_bytes(format_mtl()));
     out.commit();
     return 0;
 }
 
 int cmd_build(const parsed& p)
 {
-    want_operands(p, 0, "y3d-scene build --textures SHEET.png [--object OBJECT.txt] -o FILE");
+    want_operands(p, 0, "y3d-scene build --textures SHEET.png [--object OBJECT] -o FILE");
     const std::string sheet_path = need(p, "--textures"), target = need(p, "-o");
 
     // Every input is read and checked before anything is written.
     scene_object obj;
     if (const auto it = p.values.find("--object"); it != p.values.end()) {
+        const std::string& path = it->second;
         object_error e;
-        if (!parse_object(read_text(it->second), obj, e))
+        // An OBJ's material libraries lie beside it.
+        const read_library library = [&](const std::string& name, std::string& text,
+                                         std::string& why) {
+            try {
+                text = read_text((std::filesystem::path(path).parent_path() / name).string());
+                return true;
+            } catch (const std::exception& x) {
+                why = x.what();
+                return false;
+            }
+        };
+        if (!(is_obj_name(path) ? parse_obj(read_text(path), library, obj, e)
+                                : parse_object(read_text(path), obj, e)))
             throw std::runtime_error(it->second + ":" +
                                      (e.line ? std::to_string(e.line) + ":" : "") + " " +
                                      e.message);
@@ -507,7 +540,8 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             return 1;
         }
     }
-    err << "y3d-scene: unknown command '" << one_line(command) << "' (try 'y3d-scene --help')\n";
+    err << "y3d-scene: unknown command '" << one_line(command)
+        << "' (try 'y3d-scene --help')\n";
     return 2;
 }
 
