@@ -30,7 +30,8 @@ std::vector<std::uint8_t> dither_to_palette(const std::vector<std::uint8_t>& rgb
                                             int height, const palette& pal);
 
 // 256 colours (at most) chosen by libimagequant for all the pictures together, as 6-bit
-// values; the entries that it leaves unused are black. Throws std::runtime_error.
+// values, black among them at index 0; the entries that it leaves unused are black too.
+// Throws std::runtime_error.
 palette choose_palette(const std::vector<const png_picture*>& pictures);
 
 }  // namespace y3d::scene

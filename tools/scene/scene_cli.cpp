@@ -67,9 +67,10 @@ constexpr std::string_view info_help =
     "field, of: vertex numbers outside 1..8, texture numbers outside 1..6, texel\n"
     "coordinates outside 0..63, a file shorter than 25,989 bytes, a wrong or\n"
     "byte-swapped mark, coordinates that are not finite or beyond 1000, palette\n"
-    "values above 63, and an object that reaches outside the central block of the\n"
-    "viewport at the start distance (it leaves trails). Bytes past the end are\n"
-    "noted; the demonstration ignores them.\n"
+    "values above 63, a colour 0 that is not black (the screen is cleared to it),\n"
+    "and an object that reaches outside the central block of the viewport at the\n"
+    "start distance (it leaves trails). Bytes past the end are noted; the\n"
+    "demonstration ignores them.\n"
     "\n"
     "  --json   the same as one JSON object, for scripts\n"
     "\n"
@@ -112,7 +113,10 @@ constexpr std::string_view build_help =
     "                        768-byte file of 6-bit values, or a PNG: an indexed\n"
     "                        PNG gives its palette; a true-colour one (the picture\n"
     "                        for the background) gives 256 colours chosen for it\n"
-    "                        and the sheet together\n"
+    "                        and the sheet together. A palette chosen here holds\n"
+    "                        black at index 0, the colour of the cleared screen; a\n"
+    "                        given one stays as it is, with a warning when its\n"
+    "                        index 0 is not black\n"
     "  -o FILE               the scene file to write\n"
     "\n"
     "An object file: one line each, '#' to the end of a line a comment.\n"
@@ -381,7 +385,7 @@ int cmd_export(const parsed& p)
     return 0;
 }
 
-int cmd_build(const parsed& p)
+int cmd_build(const parsed& p, std::ostream& err)
 {
     want_operands(p, 0, "y3d-scene build --textures SHEET.png [--object OBJECT] -o FILE");
     const std::string sheet_path = need(p, "--textures"), target = need(p, "-o");
@@ -443,6 +447,11 @@ int cmd_build(const parsed& p)
     put_object(s, obj);
     set_radii(s);
     write_output(target, encode_scene(s));
+    // A palette chosen here has black at index 0; a given one stays as given, with a word.
+    if (const std::string why = clear_colour_not_black(s.paleta); !why.empty())
+        err << "y3d-scene: warning: "
+            << (pal_it != p.values.end() ? pal_it->second : sheet_path) << ": palette index 0 "
+            << why << "\n";
     return 0;
 }
 
@@ -529,7 +538,7 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             if (command == "export")
                 return cmd_export(p);
             if (command == "build")
-                return cmd_build(p);
+                return cmd_build(p, err);
             return cmd_bmp(p);
         } catch (const usage_error& e) {
             err << "y3d-scene " << command << ": " << one_line(e.what()) << " (try 'y3d-scene "
