@@ -13,6 +13,10 @@ y3d_test(scene_view_test SOURCES scene_view_test.cpp LIBS y3d_scene_lib)
 # y3d-scene's commands as a user drives them; ImageMagick makes pictures and reads the BMP.
 y3d_test(scene_cli_test SOURCES scene_cli_test.cpp LIBS y3d_scene_lib)
 
+# Objects to and from 3D tools as OBJ; a chosen palette's colour 0. ImageMagick makes
+# pictures.
+y3d_test(scene_obj_test SOURCES scene_obj_test.cpp LIBS y3d_scene_lib)
+
 # y3d-scene on a full disk leaves no half-written file; 77 (skipped) without root.
 add_test(NAME scene_full_disk
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/system/scene_full_disk.sh $<TARGET_FILE:y3d-scene>)

@@ -210,6 +210,8 @@ TEST_F(SceneTool, InfoWarnsOfWhatTheDemonstrationWouldNotShow)
          "warning: vertex 5 x: x = 1e+20 is huge", 1},
         {"palette", [&](auto& b) { b[paleta + 3 * 17 + 1] = 64; },
          "warning: palette 17 green: green = 64 is above 63", 1},
+        {"colour 0", [&](auto& b) { b[paleta + 2] = 20; },
+         "warning: palette 0: (0, 0, 20) is not black: the screen is cleared to colour 0", 1},
         {"past the end", [](auto& b) { b.resize(b.size() + 100, 0xEE); },
          "note: file: 100 bytes past offset 25,989, which the demonstration ignores", 0},
         {"trails",
