@@ -2,7 +2,6 @@
 // and recorder set up, the program run, and everything given back after it
 #include "platform/host/host.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,8 +16,10 @@
 #include "platform/vga.h"
 #include "platform/host/backend.h"
 #include "platform/host/gif_recorder.h"
+#include "platform/host/host_notice.h"
 #include "platform/host/host_poll.h"
 #include "platform/host/terminal.h"
+#include "platform/host/text_screen.h"
 
 const host_backend* const host_backends[] = {&video_sdl, &video_term, &video_none, nullptr};
 
@@ -26,58 +27,21 @@ namespace {
 
 const host_program* program_running = nullptr;
 const host_backend* video = nullptr;
-// Whether the console's cursor stands at the start of a line, as far as the program's text
-// and the text screen's cursor moves tell.
-bool console_at_line_start = true;
 
 void fail(const std::string& message)
 {
     host_notice(std::string(program_running->name) + ": " + message);
 }
 
-void note_line_start(std::string_view bytes)
-{
-    for (size_t i = 0; i < bytes.size(); i++) {
-        char c = bytes[i];
-        if (c == '\n' || c == '\r') {
-            console_at_line_start = true;
-        } else if (c == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
-            size_t j = i + 2;
-            while (j < bytes.size() && static_cast<unsigned char>(bytes[j]) >= 0x20 &&
-                   static_cast<unsigned char>(bytes[j]) <= 0x3F)
-                j++;
-            // A cursor move: ESC [ row ; column H, the column 1 when left out.
-            if (j < bytes.size() && bytes[j] == 'H') {
-                std::string_view params = bytes.substr(i + 2, j - i - 2);
-                size_t semi = params.find(';');
-                std::string_view column =
-                    semi == std::string_view::npos ? "" : params.substr(semi + 1);
-                console_at_line_start = column.empty() || column == "1";
-            }
-            i = j;
-        } else if (static_cast<unsigned char>(c) >= 0x20) {
-            console_at_line_start = false;
-        }
-    }
-}
-
 // The program's console text: to the back end, or straight to standard output.
 void console_text(std::string_view bytes)
 {
-    note_line_start(bytes);
+    host_notice_follow(bytes);
     if (video && video->console_text) {
         video->console_text(bytes);
         return;
     }
     terminal_write(bytes);
-}
-
-// Standard error and standard output showing in the same place (one terminal, one file).
-bool stderr_joins_stdout()
-{
-    struct stat out {}, err {};
-    return fstat(STDOUT_FILENO, &out) == 0 && fstat(STDERR_FILENO, &err) == 0 &&
-           out.st_dev == err.st_dev && out.st_ino == err.st_ino;
 }
 
 const host_backend* choose_backend(const std::string& name)
@@ -115,20 +79,10 @@ std::string absolute(const std::string& path)
 
 }  // namespace
 
-void host_notice(const std::string& line)
-{
-    // A notice starts its own line, even after a prompt that is waiting for a key.
-    if (!console_at_line_start && stderr_joins_stdout())
-        std::fputc('\n', stderr);
-    std::fprintf(stderr, "%s\n", line.c_str());
-    if (stderr_joins_stdout())
-        console_at_line_start = true;
-}
-
 int host_run(const host_program& program, const host_options& given, int (*entry)())
 {
     program_running = &program;
-    console_at_line_start = true;
+    host_notice_reset();
     host_options options = given;
     // The program's notices about its files go out as the host's own.
     notice_program = program.name;

@@ -13,7 +13,7 @@
 
 #include "platform/host/backend.h"
 #include "platform/host/gif_recorder.h"
-#include "platform/host/host.h"
+#include "platform/host/options.h"
 #include "platform/keyboard.h"
 
 #ifndef Y3D_VERSION
