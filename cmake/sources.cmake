@@ -18,7 +18,8 @@ set(y3d_core_sources
   display/video.cpp display/svga.cpp display/bmp.cpp)
 
 # The host's command line and back-end choice, which need no host library.
-set(y3d_host_common_sources platform/host/options.cpp platform/host/backend.cpp)
+set(y3d_host_common_sources platform/host/options.cpp platform/host/backend.cpp
+  platform/host/picture.cpp)
 
 foreach(list y3d_platform_sources y3d_core_sources y3d_host_common_sources)
   list(TRANSFORM ${list} PREPEND ${y3d_src_dir}/)

@@ -21,7 +21,7 @@
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/host/backend.h"
-#include "platform/host/host.h"
+#include "platform/host/options.h"
 #include "platform/host/screen_image.h"
 #include "platform/keyboard.h"
 #include "platform/pc.h"

@@ -7,7 +7,7 @@
 
 #include "platform/bios.h"
 #include "platform/console.h"
-#include "platform/host/host.h"
+#include "platform/host/text_screen.h"
 #include "platform/vga.h"
 
 namespace {
