@@ -15,6 +15,7 @@
 #include "display/video.h"
 #include "platform/conio.h"
 #include "platform/console.h"
+#include "platform/cp850.h"
 #include "platform/dos.h"
 #include "platform/host/host.h"
 #include "platform/host/screen_image.h"
