@@ -22,6 +22,10 @@ set(y3d_core_sources
 set(y3d_host_common_sources platform/host/options.cpp platform/host/backend.cpp
   platform/host/picture.cpp)
 
-foreach(list y3d_platform_sources y3d_core_sources y3d_host_common_sources)
+# Reading a whole file: the command line's key script needs it, on the page too.
+set(y3d_read_file_sources platform/host/read_file.cpp)
+
+foreach(list y3d_platform_sources y3d_core_sources y3d_host_common_sources
+        y3d_read_file_sources)
   list(TRANSFORM ${list} PREPEND ${y3d_src_dir}/)
 endforeach()

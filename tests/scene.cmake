@@ -10,8 +10,9 @@ add_test(NAME layers_test
 # The bundled cube and the trails check, against the demonstration's own 3D stages.
 y3d_test(scene_view_test SOURCES scene_view_test.cpp LIBS y3d_scene_lib)
 
-# y3d-scene's commands as a user drives them; ImageMagick makes pictures and reads the BMP.
-y3d_test(scene_cli_test SOURCES scene_cli_test.cpp LIBS y3d_scene_lib)
+# y3d-scene's commands as a user drives them; ImageMagick makes pictures and reads the BMP;
+# y3d-demo shows the exported colours.
+y3d_test(scene_cli_test SOURCES scene_cli_test.cpp LIBS y3d_scene_lib NEEDS y3d-demo)
 
 # y3d-scene on a full disk leaves no half-written file; 77 (skipped) without root.
 add_test(NAME scene_full_disk

@@ -18,6 +18,7 @@
 #include "platform/cp850.h"
 #include "platform/dos.h"
 #include "platform/host/host.h"
+#include "platform/host/read_file.h"
 #include "platform/host/screen_image.h"
 #include "platform/vga.h"
 #include "raster/poly.h"
