@@ -11,7 +11,7 @@
 #include <png.h>
 #include <stdexcept>
 
-#include "platform/host/png_file.h"
+#include "platform/host/png_encode.h"
 
 namespace y3d::scene {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/host/output_file.h"
-#include "platform/host/png_file.h"
+#include "platform/host/png_encode.h"
 #include "platform/vga.h"
 
 void screen_capture(screen_image& image)
@@ -44,7 +44,7 @@ void screen_pixel_aspect(const screen_image& image, int& x_parts, int& y_parts)
 namespace {
 
 // The PNG into a file that is open already; false when a write failed or libpng refused.
-bool png_encode(output_file& file, const screen_image& image)
+bool write_png(output_file& file, const screen_image& image)
 {
     uint8_t colours[256][3];
     for (int i = 0; i < 256; i++)
@@ -63,7 +63,7 @@ bool png_write(const std::string& path, const screen_image& image, std::string& 
     output_file file;
     if (!output_open(file, path, error))
         return false;
-    if (!png_encode(file, image)) {
+    if (!write_png(file, image)) {
         error = file.error ? output_error(file) : "cannot encode " + path;
         output_abandon(file);
         return false;
@@ -88,7 +88,7 @@ bool png_write_numbered(const std::string& dir, const screen_image& image, std::
             error = "no free screenshot name left in " + dir;
         return false;
     }
-    if (!png_encode(file, image)) {
+    if (!write_png(file, image)) {
         error = file.error ? output_error(file) : "cannot encode " + file.path;
         output_abandon(file);
         return false;

@@ -1,4 +1,4 @@
-// png_file.h -- 8-bit indexed PNGs: the host's screenshots and frames, the tools' textures
+// png_encode.h -- 8-bit indexed PNGs: the host's screenshots and frames, the tools' textures
 #pragma once
 
 #include <cstdint>

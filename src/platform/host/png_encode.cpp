@@ -1,9 +1,9 @@
-// png_file.cpp -- indexed PNGs over libpng
+// png_encode.cpp -- indexed PNGs over libpng
 //
 // libpng reports an error by a longjmp back to the setjmp; the encoding sits in a function
 // of plain values and pointers only, so that nothing with a destructor lives between the
 // jump and its target.
-#include "platform/host/png_file.h"
+#include "platform/host/png_encode.h"
 
 #include <png.h>
 
