@@ -17,7 +17,7 @@ constexpr std::size_t largest_input = std::size_t(1) << 30;
 
 [[noreturn]] void fail(const std::string& path, int err)
 {
-    std::string reason = err == ENOENT    ? "no such file"
+    std::string reason = err == ENOENT   ? "no such file"
                          : err == EISDIR ? "is a folder, not a file"
                                          : std::strerror(err);
     throw std::runtime_error(path + ": " + reason);

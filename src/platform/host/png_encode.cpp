@@ -15,14 +15,18 @@ void write_memory(png_structp png, png_bytep data, png_size_t length)
     out->insert(out->end(), data, data + length);
 }
 
-void flush_memory(png_structp) {}
+void flush_memory(png_structp)
+{
+}
 
 // Quiet: the caller says what failed, once.
 [[noreturn]] void quiet_error(png_structp png, png_const_charp)
 {
     png_longjmp(png, 1);
 }
-void quiet_warning(png_structp, png_const_charp) {}
+void quiet_warning(png_structp, png_const_charp)
+{
+}
 
 bool encode(png_structp png, png_infop info, const png_indexed& image, png_const_colorp plte,
             std::vector<uint8_t>* out)
