@@ -7,7 +7,6 @@
 constexpr int text_columns = 80, text_rows = 25;
 constexpr uint16_t pc_text_segment = 0xB800;
 constexpr int text_cell_bytes = 2;
-constexpr int text_screen_bytes = text_columns * text_rows * text_cell_bytes;  // 4000
 
 // The offset in the text segment of a cell's character; its attribute is the next byte.
 constexpr uint16_t text_cell_offset(int row, int column)
