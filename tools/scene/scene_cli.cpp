@@ -85,7 +85,7 @@ constexpr std::string_view export_help =
     "  texture1.png ... texture6.png\n"
     "                        each texture alone, 64 x 64\n"
     "  palette.gpl           the level palette as a GIMP palette (8 bits a\n"
-    "                        component)\n"
+    "                        component, the colours that y3d-demo shows)\n"
     "  palette.raw           the level palette as 768 bytes, red, green, blue,\n"
     "                        0..63\n"
     "  object.txt            the level's name, the 8 vertices and the 12 faces as\n"
@@ -365,8 +365,8 @@ int cmd_export(const parsed& p)
             encode_indexed_png(sheet_w, sheet_h, sheet, colours));
 
     std::string gpl = "GIMP Palette\nName: " + object_of(s).name.value_or("") +
-                      "\nColumns: 16\n# y3d level palette: 6-bit values with their top bits "
-                      "repeated\n";
+                      "\nColumns: 16\n# y3d level palette: each 6-bit value v as the nearest "
+                      "of 0..255 to v * 255 / 63\n";
     std::vector<std::uint8_t> raw;
     for (int i = 0; i < 256; i++) {
         const rgb8 c = colours[std::size_t(i)];
