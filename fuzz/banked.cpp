@@ -6,6 +6,7 @@
 // memory changes.
 #include "display/video.h"
 #include "fuzz.h"
+#include "platform/machine.h"
 #include "platform/pc.h"
 #include "platform/vga.h"
 
