@@ -23,10 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
     } while (0)
 
 // The checks' own loops over whole screens are not the code under test: libFuzzer need
-// not trace their comparisons, nor AddressSanitizer each fixed index into a global
-// array, which would cost most of the time of a run.
+// not trace their comparisons, nor the sanitizers check each fixed index into a global
+// array (which keeps the loop from being vectorised), at most of the time of a run.
 #if defined(__clang__)
-#define FUZZ_UNTRACED __attribute__((no_sanitize("coverage", "address")))
+#define FUZZ_UNTRACED __attribute__((no_sanitize("coverage", "address", "undefined")))
 #else
 #define FUZZ_UNTRACED
 #endif

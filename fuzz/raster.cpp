@@ -198,9 +198,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                "Tpoly depends on the edge tables' leftovers");
     FUZZ_CHECK(std::memcmp(vrtback, VrtBack, sizeof VrtBack) == 0, "VrtBack untouched");
 
-    // Every faster form writes the same bytes as the plain one, over other leftovers.
+    // Every faster form writes the same bytes as the plain one, over other leftovers (the
+    // plain one itself did so above).
     for (tpoly_form form : tpoly_forms) {
-        if (!tpoly_form_available(form))
+        if (form == tpoly_form::plain || !tpoly_form_available(form))
             continue;
         std::memset(Virtual, 0xA5, sizeof Virtual);
         fill_edges(seed * 31u + uint32_t(form));
