@@ -7,7 +7,8 @@ cmake_path(NORMAL_PATH y3d_src_dir)
 # The stand-in PC: memory, ports, the adapter, the BIOS, keyboard and console.
 set(y3d_platform_sources
   platform/pc.cpp platform/vga.cpp platform/bios.cpp platform/conio.cpp
-  platform/keyscript.cpp platform/console.cpp platform/notice.cpp platform/font.cpp)
+  platform/keyscript.cpp platform/console.cpp platform/notice.cpp platform/font.cpp
+  platform/stdout_check.cpp)
 
 # The demonstration and its toolkit, written against dos.h and conio.h only.
 set(y3d_core_sources

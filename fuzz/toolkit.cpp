@@ -10,7 +10,7 @@
 #include "fuzz.h"
 #include "platform/vga.h"
 
-int y3d_toolkit_main(int argc, char** argv);
+int y3d_toolkit_run(int argc, char** argv);
 
 namespace {
 
@@ -29,7 +29,7 @@ outcome run_toolkit()
                     args[4].data(), args[5].data(), nullptr};
     fuzz_capture capture;
     capture.begin();
-    int status = y3d_toolkit_main(6, argv);
+    int status = y3d_toolkit_run(6, argv);
     capture.end();
     return {status, capture.out, capture.err, {vga.memory, vga.memory + vga_memory_size},
             {&vga.dac[0][0], &vga.dac[0][0] + 768}};
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         size_t last = first.err.rfind('\n', first.err.size() - 2);
         std::string line = first.err.substr(last == std::string::npos ? 0 : last + 1);
         long n = 0;
-        FUZZ_CHECK(std::sscanf(line.c_str(), "line %ld: ", &n) == 1 && n >= 1 &&
+        FUZZ_CHECK(std::sscanf(line.c_str(), "y3d-toolkit: line %ld: ", &n) == 1 && n >= 1 &&
                        n <= script_lines, "'%s'", line.c_str());
     } else if (first.status == 1) {
         FUZZ_CHECK(first.err.rfind("y3d-toolkit: ", 0) == 0, "'%s'", first.err.c_str());

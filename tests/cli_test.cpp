@@ -1,7 +1,11 @@
 // cli_test.cpp -- what each program says and returns for its command line and its files
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -118,6 +122,10 @@ TEST(CommandLine, OutputsAndScriptsThatCannotBeUsedAreRefusedFirst)
         {"--record " + dir / "clip.png", "--record takes a folder or a FILE.gif"},
         {"--record " + dir / "clip.MP4", "--record takes a folder or a FILE.gif"},
         {"--record " + dir / "made" + " --dir " + dir / "none", "--dir: cannot enter"},
+        // An empty name would write nothing, and the run would say it did.
+        {"--screenshot ''", "--screenshot needs a name, not ''"},
+        {"--record ''", "--record needs a name, not ''"},
+        {"--record= --fps 5", "--record needs a name, not ''"},
     };
     for (const auto& c : cases)
         expect_refused(demo(assets + " " + c.args), c.words);
@@ -126,6 +134,95 @@ TEST(CommandLine, OutputsAndScriptsThatCannotBeUsedAreRefusedFirst)
     EXPECT_FALSE(fs::exists(dir / "made"));
     expect_refused(std::string(Y3D_TOOLKIT) + " --video none --record /proc -",
                    "--record: cannot write in /proc");
+    expect_refused(std::string(Y3D_TOOLKIT) + " --video none --screenshot '' -",
+                   "--screenshot needs a name");
+    std::string scene = std::string(Y3D_SCENE) + " ";
+    std::string shipped = std::string(Y3D_ASSETS) + "/teste.y3d";
+    expect_refused(scene + "new ''", "an empty argument names no file");
+    expect_refused(scene + "export " + shipped + " ''", "an empty argument names no file");
+    expect_refused(scene + "build --textures " + dir / "t.png" + " -o ''", "-o needs a name, not ''");
+    expect_refused(scene + "bmp " + dir / "p.png" + " --scene '' -o " + dir / "b.bmp",
+                   "--scene needs a name, not ''");
+}
+
+// What a program prints on standard output is its product: lost on a full device, the run
+// is no success, and says so once.
+TEST(CommandLine, NoSuccessWhenStandardOutputIsLost)
+{
+    std::string assets = std::string(Y3D_ASSETS);
+    std::string script = std::string(Y3D_SOURCE_DIR) + "/examples/text.txt";
+    struct { std::string command; int status; } cases[] = {
+        {std::string(Y3D_DEMO) + " --help", 3},
+        {std::string(Y3D_DEMO) + " --version", 3},
+        {demo("--dir " + assets + " --keys x"), 3},  // the console text
+        {std::string(Y3D_TOOLKIT) + " --help", 3},
+        {std::string(Y3D_TOOLKIT) + " --video none " + script, 3},
+        {std::string(Y3D_SCENE) + " --help", 1},
+        {std::string(Y3D_SCENE) + " info " + assets + "/teste.y3d", 1},
+        {std::string(Y3D_SCENE) + " info --json " + assets + "/teste.y3d", 1},
+        // a failure already has its own status
+        {demo("--dir /nonexistent"), 2},
+    };
+    for (const auto& c : cases) {
+        run_result r = run_command("{ " + c.command + " >/dev/full; }");
+        EXPECT_EQ(r.status, c.status) << c.command;
+        std::string name = fs::path(c.command.substr(0, c.command.find(' '))).filename();
+        if (c.status != 2) {
+            EXPECT_EQ(r.err, name + ": cannot write standard output: No space left on device\n")
+                << c.command;
+        }
+    }
+    // Standard output closed from the start loses only what was printed.
+    EXPECT_EQ(run_command("{ " + std::string(Y3D_SCENE) + " info " + assets + "/teste.y3d >&-; }").status, 1);
+    scratch_dir dir("cli-closed");
+    EXPECT_EQ(run_command("{ " + std::string(Y3D_SCENE) + " new " + dir.path.string() + " >&-; }").status,
+              0);
+}
+
+// A reader that went away: the program ends quietly by SIGPIPE, as other tools do, or,
+// where the caller ignores SIGPIPE, says so once and fails.
+TEST(CommandLine, ClosedPipeEndsQuietlyOrFails)
+{
+    auto into_closed_pipe = [](const std::string& command, bool ignore_sigpipe) {
+        int fds[2];
+        EXPECT_EQ(pipe(fds), 0);
+        ::close(fds[0]);
+        std::string err_path = fs::temp_directory_path() /
+                               ("y3d-pipe-" + std::to_string(getpid()) + ".err");
+        pid_t pid = fork();
+        if (pid == 0) {
+            dup2(fds[1], 1);
+            std::signal(SIGPIPE, ignore_sigpipe ? SIG_IGN : SIG_DFL);
+            execl("/bin/sh", "sh", "-c", (command + " </dev/null 2>" + err_path).c_str(),
+                  nullptr);
+            _exit(127);
+        }
+        ::close(fds[1]);
+        int raw = 0;
+        waitpid(pid, &raw, 0);
+        std::ifstream in(err_path);
+        std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        fs::remove(err_path);
+        return std::make_pair(raw, err);
+    };
+    // sh itself ends by the program's signal, or exits with 128 + it.
+    auto by_sigpipe = [](int raw) {
+        return (WIFSIGNALED(raw) && WTERMSIG(raw) == SIGPIPE) ||
+               (WIFEXITED(raw) && WEXITSTATUS(raw) == 128 + SIGPIPE);
+    };
+    std::string assets = std::string(Y3D_ASSETS);
+    for (const std::string& command :
+         {std::string(Y3D_DEMO) + " --help", demo("--dir " + assets + " --keys x"),
+          std::string(Y3D_SCENE) + " info " + assets + "/teste.y3d"}) {
+        auto [raw, err] = into_closed_pipe("exec " + command, false);
+        EXPECT_TRUE(by_sigpipe(raw)) << command << ": " << raw;
+        EXPECT_EQ(err, "") << command;
+        std::tie(raw, err) = into_closed_pipe("exec " + command, true);
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) != 0) << command << ": " << raw;
+        EXPECT_NE(err.find("cannot write standard output: Broken pipe\n"), std::string::npos)
+            << command << ": " << err;
+        EXPECT_EQ(lines(err), 1) << command << ": " << err;
+    }
 }
 
 TEST(CommandLine, RecordIntoEarlierFramesNeedsForceAndThenStartsAfresh)

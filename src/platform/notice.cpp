@@ -43,3 +43,40 @@ std::string file_error_reason(int error)
         text[0] = char(std::tolower(static_cast<unsigned char>(text[0])));
     return text;
 }
+
+std::string notice_escape(std::string_view text)
+{
+    std::string line;
+    size_t i = 0;
+    while (i < text.size()) {
+        auto u = static_cast<unsigned char>(text[i]);
+        // The length of a well-formed UTF-8 sequence starting here, 0 for none; C1 controls
+        // (U+0080..U+009F) are escaped as the C0 ones are.
+        size_t n = u < 0x80 ? (u >= 0x20 && u != 0x7F) : 0;
+        if (u >= 0xC2 && u <= 0xF4) {
+            size_t want = u < 0xE0 ? 2 : u < 0xF0 ? 3 : 4;
+            auto next = [&](size_t k) {
+                return i + k < text.size() ? unsigned(static_cast<unsigned char>(text[i + k])) : 0u;
+            };
+            // The second byte's range rules out overlong forms, surrogates and code
+            // points past U+10FFFF.
+            unsigned low = u == 0xE0 ? 0xA0 : u == 0xF0 ? 0x90 : 0x80;
+            unsigned high = u == 0xED ? 0x9F : u == 0xF4 ? 0x8F : 0xBF;
+            bool ok = next(1) >= low && next(1) <= high;
+            for (size_t k = 2; k < want && ok; k++)
+                ok = next(k) >= 0x80 && next(k) <= 0xBF;
+            if (ok && !(u == 0xC2 && next(1) < 0xA0))
+                n = want;
+        }
+        if (n > 0) {
+            line.append(text.substr(i, n));
+            i += n;
+            continue;
+        }
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, u == '\n' ? "\\n" : "\\x%02X", u);
+        line += escaped;
+        i++;
+    }
+    return line;
+}

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Set by the host before the program runs: its name and the folder that stands as the
 // current directory (empty: the real one).
@@ -22,3 +23,7 @@ void file_notice(const char* file_name, const char* format, ...)
 // What a failed open or read of `error` (an errno value) says: "no such file",
 // "is a directory", "permission denied", ...
 std::string file_error_reason(int error);
+
+// `text` as it may stand in one line on standard error: control characters and bytes that
+// are not UTF-8 (a script's binary junk, a newline in a name) shown as \n or \xNN.
+std::string notice_escape(std::string_view text);

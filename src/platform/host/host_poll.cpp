@@ -83,6 +83,16 @@ void show_rate(bool frame_loop)
     run.rate_polls = 1;
 }
 
+// A signal to end (Ctrl+C, SIGTERM, the terminal gone): the clip so far finished and named,
+// the screenshot written, then the end by that signal.
+void end_if_signalled()
+{
+    if (!terminal_end_signal())
+        return;
+    poll_finish();
+    terminal_end_if_signalled();
+}
+
 bool keys_from_backend()
 {
     return !run.options.has_keys && run.video->has_keyboard();
@@ -136,6 +146,7 @@ void pace()
     }
     auto due = grid_time(run.grid_polls);
     while ((now = clock_type::now()) < due) {
+        end_if_signalled();
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - now);
         if (left.count() >= 2)
             pump_input(int(left.count() - 1));
@@ -201,6 +212,7 @@ void poll_on_mode_set()
 
 void poll_on_poll(bool from_kbhit)
 {
+    end_if_signalled();
     if (run.graphics) {
         // a copy of the screen only where something will read it
         if (run.video != &video_none || run.record_gif || run.record_png ||
@@ -216,11 +228,13 @@ void poll_on_poll(bool from_kbhit)
         show_rate(from_kbhit);
     }
     pump_input(0);
+    end_if_signalled();
 }
 
 void poll_on_wait()
 {
     pump_input(100);
+    end_if_signalled();
 }
 
 bool poll_finish()

@@ -15,6 +15,7 @@
 #include "platform/host/gif_recorder.h"
 #include "platform/host/options.h"
 #include "platform/keyboard.h"
+#include "platform/notice.h"
 
 #ifndef Y3D_VERSION
 #define Y3D_VERSION "0"
@@ -230,14 +231,7 @@ int host_parse_options(int argc, char** argv, const host_program& program,
     };
     // One line, whatever the words it quotes hold: control characters are shown escaped.
     auto bad = [&](const std::string& message) {
-        std::string line;
-        for (char c : message) {
-            auto u = static_cast<unsigned char>(c);
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, u == '\n' ? "\\n" : "\\x%02X", u);
-            line += u < 0x20 || u == 0x7F ? std::string(escaped) : std::string(1, c);
-        }
-        std::fprintf(stderr, "%s: %s (try --help)\n", program.name, line.c_str());
+        std::fprintf(stderr, "%s: %s (try --help)\n", program.name, notice_escape(message).c_str());
         return 2;
     };
 
@@ -284,9 +278,15 @@ int host_parse_options(int argc, char** argv, const host_program& program,
             options.keys = text;
             break;
         }
-        case o_record: options.record = value; break;
+        case o_record:
+        case o_screenshot:
+            // An empty name would mean no output at all, which is not what was asked.
+            if (value.empty())
+                return bad(std::string(opt == o_record ? "--record" : "--screenshot") +
+                           " needs a name, not ''");
+            (opt == o_record ? options.record : options.screenshot) = value;
+            break;
         case o_force: options.force = true; break;
-        case o_screenshot: options.screenshot = value; break;
         case o_console:
             if (value != "utf8" && value != "dos")
                 return bad("--console takes utf8 or dos, not '" + value + "'");
