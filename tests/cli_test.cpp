@@ -1,6 +1,7 @@
 // cli_test.cpp -- what each program says and returns for its command line and its files
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -270,12 +271,20 @@ TEST(CommandLine, ToolkitScriptThatIsAFolderOrMissing)
     EXPECT_EQ(bmp.err, "y3d-toolkit: " + dir / "none.bmp" + ": no such file\n");
 }
 
-TEST(CommandLine, SceneInfoOnAFolderSaysSoPlainly)
+TEST(CommandLine, SceneInfoOnAFolderOrAFifoSaysSoPlainly)
 {
     scratch_dir dir("cli-scene");
     run_result r = run_command(std::string(Y3D_SCENE) + " info " + dir.path.string());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "y3d-scene: " + dir.path.string() + ": is a folder, not a file\n");
+    ASSERT_EQ(::mkfifo((dir / "teste.y3d").c_str(), 0600), 0);
+    // The deadline ends a program that waits on the FIFO for good.
+    for (const char* json : {"", "--json "}) {
+        r = run_command("timeout -s KILL 20 " + std::string(Y3D_SCENE) + " info " + json +
+                        dir / "teste.y3d");
+        EXPECT_EQ(r.status, 1) << json;
+        EXPECT_EQ(r.err, "y3d-scene: " + dir / "teste.y3d" + ": is a FIFO, not a regular file\n");
+    }
 }
 
 TEST(CommandLine, EveryProgramAnswersHelpAndVersion)
@@ -314,6 +323,15 @@ TEST(FileErrors, OneEnglishLineNamesTheFileAndTheReason)
         return dir / name;
     };
     fs::create_directories(dir.path / "folder/teste.y3d");
+    // Special files, whose open or reads would wait for good: refused at once.
+    auto special = [&](const std::string& name, const std::string& file, const char* target) {
+        std::string where = folder(name, file == "teste.y3d" ? "" : scene, "");
+        if (target)
+            fs::create_symlink(target, where + "/" + file);
+        else
+            EXPECT_EQ(::mkfifo((where + "/" + file).c_str(), 0600), 0);
+        return where;
+    };
     struct { std::string where, out_end, err; int status; } cases[] = {
         {folder("short", scene.substr(0, 21), ""), "incompleto.\n",
          "/teste.y3d: 21 bytes, a scene file has 25,989\n", 1},
@@ -327,9 +345,16 @@ TEST(FileErrors, OneEnglishLineNamesTheFileAndTheReason)
          "/fundo.bmp is not a BMP: it starts with 62 6D, a BMP with 42 4D (\"BM\")\n", 0},
         {folder("onebyte", scene, "B"), "Obrigado por assistir!\n",
          "/fundo.bmp is not a BMP: it ends after 1 byte\n", 0},
+        {special("fifo", "teste.y3d", nullptr), "teste.y3d.\n",
+         "/teste.y3d: is a FIFO, not a regular file\n", 1},
+        {special("fifobmp", "fundo.bmp", nullptr), "Obrigado por assistir!\n",
+         "/fundo.bmp: is a FIFO, not a regular file\n", 0},
+        {special("zero", "fundo.bmp", "/dev/zero"), "Obrigado por assistir!\n",
+         "/fundo.bmp: is a character device, not a regular file\n", 0},
     };
     for (const auto& c : cases) {
-        run_result r = run_command(demo("--keys x --dir " + c.where));
+        // The deadline ends a program that waits on a FIFO for good.
+        run_result r = run_command("timeout -s KILL 20 " + demo("--keys x --dir " + c.where));
         EXPECT_EQ(r.status, c.status) << c.where;
         EXPECT_TRUE(r.out.ends_with(c.out_end)) << c.where << ": " << r.out;
         EXPECT_EQ(r.err, "y3d-demo: " + c.where + c.err) << c.where;

@@ -1,6 +1,8 @@
 // notice.cpp -- the English line on standard error about a file that the program cannot use
 #include "platform/notice.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdarg>
@@ -34,10 +36,30 @@ void file_notice(const char* file_name, const char* format, ...)
     notice_line(notice_program + ": " + path + rest);
 }
 
+namespace {
+
+constexpr int not_regular_base = 0x7100;  // far above every errno value of the system
+
+}  // namespace
+
+int file_not_regular_error(unsigned mode)
+{
+    return not_regular_base | int((mode & S_IFMT) >> 12);
+}
+
 std::string file_error_reason(int error)
 {
     if (error == ENOENT)
         return "no such file";
+    if ((error & ~0xF) == not_regular_base) {
+        unsigned type = unsigned(error & 0xF) << 12;
+        const char* kind = type == S_IFIFO  ? "a FIFO"
+                           : type == S_IFCHR ? "a character device"
+                           : type == S_IFBLK ? "a block device"
+                           : type == S_IFSOCK ? "a socket"
+                                              : "a special file";
+        return std::string("is ") + kind + ", not a regular file";
+    }
     std::string text = std::strerror(error);
     if (!text.empty())
         text[0] = char(std::tolower(static_cast<unsigned char>(text[0])));

@@ -21,8 +21,12 @@ extern void (*notice_line)(const std::string& line);
 void file_notice(const char* file_name, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 // What a failed open or read of `error` (an errno value) says: "no such file",
-// "is a directory", "permission denied", ...
+// "is a directory", "permission denied", "is a FIFO, not a regular file", ...
 std::string file_error_reason(int error);
+// The errno value, given by no system call, of a file refused for reading because it is
+// not a regular file (a FIFO, a device, a socket: its open or its reads could wait for
+// good); `mode` is its stat mode, whose kind file_error_reason names.
+int file_not_regular_error(unsigned mode);
 
 // `text` as it may stand in one line on standard error: control characters and bytes that
 // are not UTF-8 (a script's binary junk, a newline in a name) shown as \n or \xNN.

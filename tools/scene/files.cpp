@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/notice.h"
+
 namespace y3d::scene {
 namespace {
 
@@ -31,13 +33,25 @@ std::string folder_of(const std::string& path)
 
 std::vector<std::uint8_t> read_input(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: a FIFO with no writer opens at once, to be refused with a device and
+    // a socket; only a regular file is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         fail(path, errno);
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        fail(path, err);
+    }
+    if (S_ISDIR(st.st_mode)) {
         ::close(fd);
         throw std::runtime_error(path + ": is a folder, not a file");
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw std::runtime_error(path + ": " +
+                                 file_error_reason(file_not_regular_error(st.st_mode)));
     }
     std::vector<std::uint8_t> bytes;
     std::uint8_t buf[65536];
