@@ -1,7 +1,8 @@
 // toolkit.cpp -- fuzz target: the y3d-toolkit interpreter on a script, with --video none
 //
 // Checks: the status is 0, 1 (a file that bmp cannot show, said on standard error) or 2
-// (one line naming a line of the script, the last thing said); a second run of the same
+// (one line naming a line of the script, the last thing said); standard error holds no
+// control character but line ends, whatever the script's bytes; a second run of the same
 // script says, returns and shows exactly the same, so that nothing is carried over.
 #include <algorithm>
 #include <filesystem>
@@ -49,6 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     long script_lines = std::count(script.begin(), script.end(), '\n') + 1;
     FUZZ_CHECK(first.status == 0 || first.status == 1 || first.status == 2, "status %d",
                first.status);
+    // Whatever bytes the script holds, standard error gets whole lines of text.
+    FUZZ_CHECK(std::none_of(first.err.begin(), first.err.end(),
+                            [](char c) { return (c >= 0 && c < 0x20 && c != '\n') || c == 0x7F; }),
+               "a control character in '%s'", first.err.c_str());
     if (first.status == 2) {
         size_t last = first.err.rfind('\n', first.err.size() - 2);
         std::string line = first.err.substr(last == std::string::npos ? 0 : last + 1);

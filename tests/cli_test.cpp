@@ -314,6 +314,9 @@ TEST(FileErrors, OneEnglishLineNamesTheFileAndTheReason)
     scratch_dir dir("cli-files");
     std::ifstream in(std::string(Y3D_ASSETS) + "/teste.y3d", std::ios::binary);
     std::string scene((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream in_bmp(std::string(Y3D_ASSETS) + "/fundo.bmp", std::ios::binary);
+    std::string background((std::istreambuf_iterator<char>(in_bmp)),
+                           std::istreambuf_iterator<char>());
     auto folder = [&](const std::string& name, const std::string& y3d, const std::string& bmp) {
         fs::create_directories(dir.path / name);
         if (!y3d.empty())
@@ -345,6 +348,9 @@ TEST(FileErrors, OneEnglishLineNamesTheFileAndTheReason)
          "/fundo.bmp is not a BMP: it starts with 62 6D, a BMP with 42 4D (\"BM\")\n", 0},
         {folder("onebyte", scene, "B"), "Obrigado por assistir!\n",
          "/fundo.bmp is not a BMP: it ends after 1 byte\n", 0},
+        {folder("shortbmp", scene, background.substr(0, 1000)), "Obrigado por assistir!\n",
+         "/fundo.bmp: 1,000 bytes, a background has 65,078; the rest of the picture is "
+         "colour 255\n", 0},
         {special("fifo", "teste.y3d", nullptr), "teste.y3d.\n",
          "/teste.y3d: is a FIFO, not a regular file\n", 1},
         {special("fifobmp", "fundo.bmp", nullptr), "Obrigado por assistir!\n",

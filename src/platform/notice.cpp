@@ -33,7 +33,7 @@ void file_notice(const char* file_name, const char* format, ...)
     va_start(args, format);
     std::vsnprintf(rest, sizeof rest, format, args);
     va_end(args);
-    notice_line(notice_program + ": " + path + rest);
+    notice_line(notice_program + ": " + notice_escape(path) + rest);
 }
 
 namespace {
@@ -64,6 +64,19 @@ std::string file_error_reason(int error)
     if (!text.empty())
         text[0] = char(std::tolower(static_cast<unsigned char>(text[0])));
     return text;
+}
+
+std::string file_size_text(FILE* f)
+{
+    struct stat st {};
+    long long size = fstat(fileno(f), &st) == 0 ? st.st_size : 0;
+    std::string digits = std::to_string(size), grouped;
+    for (size_t i = 0; i < digits.size(); i++) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped + (size == 1 ? " byte" : " bytes");
 }
 
 std::string notice_escape(std::string_view text)

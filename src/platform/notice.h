@@ -5,6 +5,7 @@
 // folder it was read from, and the reason.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,9 @@ std::string file_error_reason(int error);
 // not a regular file (a FIFO, a device, a socket: its open or its reads could wait for
 // good); `mode` is its stat mode, whose kind file_error_reason names.
 int file_not_regular_error(unsigned mode);
+
+// The size of the open file `f` as a notice gives it: "1 byte", "21 bytes", "1,000 bytes".
+std::string file_size_text(FILE* f);
 
 // `text` as it may stand in one line on standard error: control characters and bytes that
 // are not UTF-8 (a script's binary junk, a newline in a name) shown as \n or \xNN.
