@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -148,8 +149,9 @@ void pace()
     while ((now = clock_type::now()) < due) {
         end_if_signalled();
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - now);
+        // In steps of at most a tenth of a second, each ending with a look for a signal.
         if (left.count() >= 2)
-            pump_input(int(left.count() - 1));
+            pump_input(int(std::min<long>(left.count() - 1, 100)));
         else
             std::this_thread::sleep_until(due);
     }
