@@ -127,6 +127,7 @@ TEST(CommandLine, OutputsAndScriptsThatCannotBeUsedAreRefusedFirst)
         {"--screenshot ''", "--screenshot needs a name, not ''"},
         {"--record ''", "--record needs a name, not ''"},
         {"--record= --fps 5", "--record needs a name, not ''"},
+        {"--record-keys ''", "--record-keys needs a name, not ''"},
     };
     for (const auto& c : cases)
         expect_refused(demo(assets + " " + c.args), c.words);

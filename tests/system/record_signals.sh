@@ -1,8 +1,9 @@
 #!/bin/sh
 # record_signals.sh DEMO ASSETS -- Ctrl+C (SIGINT), SIGTERM and SIGHUP (the terminal gone)
 # during a recording: the program ends with 128 + the signal, the GIF recorded so far is
-# whole (it decodes, and ends in its trailer) under its own name, and no temporary .part
-# file stays; the same for a recording of PNG frames, and while the program waits for a key.
+# whole (it decodes, and ends in its trailer) under its own name, so is the key log, and no
+# temporary .part file stays; the same for a recording of PNG frames, and while the program
+# waits for a key.
 set -eu
 demo=$(realpath "$1") assets=$(realpath "$2")
 
@@ -57,11 +58,12 @@ for sig in INT TERM HUP; do
     name="gif_$sig"
     mkdir "$work/$name"
     start "$name" "$demo" --video none --fps 70 --dir "$assets" --keys 'x ~100000' \
-        --record "$work/$name/clip.gif"
+        --record "$work/$name/clip.gif" --record-keys "$work/$name/keys.txt"
     wait_for 60 part_over "$work/$name" 5000 || fail "$name: no frames recorded"
     kill -s "$sig" "$pid"
     ended_by "$name" "$sig"
     whole_gif "$name" "$work/$name/clip.gif"
+    grep -q '^x' "$work/$name/keys.txt" || fail "$name: no key log: $(ls -a "$work/$name")"
     no_part_left "$work/$name" "$name"
     echo "$name: a whole GIF of $frames frames"
 done

@@ -14,6 +14,7 @@
 #include "platform/vga.h"
 #include "platform/host/gif_recorder.h"
 #include "platform/host/host_notice.h"
+#include "platform/host/key_log.h"
 #include "platform/host/screen_image.h"
 #include "platform/host/terminal.h"
 
@@ -85,12 +86,14 @@ void show_rate(bool frame_loop)
 }
 
 // A signal to end (Ctrl+C, SIGTERM, the terminal gone): the clip so far finished and named,
-// the screenshot written, then the end by that signal.
+// the screenshot and the key log written, then the end by that signal.
 void end_if_signalled()
 {
     if (!terminal_end_signal())
         return;
     poll_finish();
+    if (std::string error; !key_log_finish(error))
+        write_failed(error);
     terminal_end_if_signalled();
 }
 

@@ -40,6 +40,8 @@ constexpr const char* common_help =
     "                        none)\n"
     "  --keys SCRIPT         type the keys of SCRIPT instead of the keyboard;\n"
     "                        @FILE reads the script from FILE\n"
+    "  --record-keys FILE    write the keys that the program reads to FILE as a key\n"
+    "                        script, which --keys @FILE replays to the byte\n"
     "  --record DIR          write the screen as DIR/000001.png, ... at every\n"
     "                        keyboard poll in graphics mode\n"
     "  --force               with --record DIR: a folder that holds frames of an\n"
@@ -212,7 +214,7 @@ int host_parse_options(int argc, char** argv, const host_program& program,
                        host_options& options, std::vector<std::string>& operands)
 {
     enum { o_dir = 256, o_video, o_scale, o_fullscreen, o_aspect, o_fps, o_keys, o_record,
-           o_force, o_screenshot, o_console, o_help, o_version };
+           o_force, o_screenshot, o_record_keys, o_console, o_help, o_version };
     static const option long_options[] = {
         {"dir", required_argument, nullptr, o_dir},
         {"video", required_argument, nullptr, o_video},
@@ -224,6 +226,7 @@ int host_parse_options(int argc, char** argv, const host_program& program,
         {"record", required_argument, nullptr, o_record},
         {"force", no_argument, nullptr, o_force},
         {"screenshot", required_argument, nullptr, o_screenshot},
+        {"record-keys", required_argument, nullptr, o_record_keys},
         {"console", required_argument, nullptr, o_console},
         {"help", no_argument, nullptr, o_help},
         {"version", no_argument, nullptr, o_version},
@@ -243,8 +246,12 @@ int host_parse_options(int argc, char** argv, const host_program& program,
     optopt = 0;
     // Options may stand after the operands too (`y3d-toolkit SCRIPT --video none`); "--"
     // ends them.
-    while ((opt = getopt_long(argc, argv, ":", long_options, nullptr)) != -1) {
+    int index = 0;
+    while ((opt = getopt_long(argc, argv, ":", long_options, &index)) != -1) {
         std::string value = optarg ? optarg : "";
+        // An empty output name would mean no output at all, which is not what was asked.
+        if ((opt == o_record || opt == o_screenshot || opt == o_record_keys) && value.empty())
+            return bad(std::string("--") + long_options[index].name + " needs a name, not ''");
         switch (opt) {
         case o_dir: options.dir = value; break;
         case o_video:
@@ -278,14 +285,9 @@ int host_parse_options(int argc, char** argv, const host_program& program,
             options.keys = text;
             break;
         }
-        case o_record:
-        case o_screenshot:
-            // An empty name would mean no output at all, which is not what was asked.
-            if (value.empty())
-                return bad(std::string(opt == o_record ? "--record" : "--screenshot") +
-                           " needs a name, not ''");
-            (opt == o_record ? options.record : options.screenshot) = value;
-            break;
+        case o_record: options.record = value; break;
+        case o_screenshot: options.screenshot = value; break;
+        case o_record_keys: options.record_keys = value; break;
         case o_force: options.force = true; break;
         case o_console:
             if (value != "utf8" && value != "dos")
@@ -320,6 +322,10 @@ int host_parse_options(int argc, char** argv, const host_program& program,
                    reason(exists(options.dir) ? ENOTDIR : ENOENT));
     if (!options.screenshot.empty())
         if (std::string error = check_new_file("--screenshot", options.screenshot); !error.empty())
+            return bad(error);
+    if (!options.record_keys.empty())
+        if (std::string error = check_new_file("--record-keys", options.record_keys);
+            !error.empty())
             return bad(error);
     if (!options.record.empty())
         if (std::string error = check_record(options.record, options.force); !error.empty())
