@@ -101,4 +101,24 @@ for f in "$work/$name"/*.png; do
     identify "$f" >/dev/null 2>&1 || fail "$name: $f is not a whole PNG"
 done
 echo "$name: $count whole PNGs"
+# 4. The terminal gone: the terminal view recording in a tmux pane that is killed (the pane's
+# programs get SIGHUP, and the terminal fails every read and write after).
+if command -v tmux >/dev/null 2>&1; then
+    name=gif_gone
+    mkdir "$work/$name"
+    socket="y3d-gone-$$"
+    tm() { tmux -L "$socket" -f /dev/null "$@"; }
+    trap 'tm kill-server 2>/dev/null || true; for p in $pids; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+    tm new-session -d -s "$name" -x 80 -y 24 "exec env -u DISPLAY -u WAYLAND_DISPLAY $demo \
+        --video term --dir $assets --keys 'x ~100000' --record $work/$name/clip.gif"
+    pid=$(tm display -p -t "$name" '#{pane_pid}')
+    wait_for 60 part_over "$work/$name" 5000 || fail "$name: no frames recorded"
+    tm kill-session -t "$name"
+    wait_for 20 sh -c "! kill -0 $pid" || fail "$name: the program did not end"
+    whole_gif "$name" "$work/$name/clip.gif"
+    no_part_left "$work/$name" "$name"
+    echo "$name: a whole GIF of $frames frames"
+else
+    echo "gif_gone: skipped, tmux is not installed"
+fi
 echo "record signals: ok"

@@ -111,8 +111,10 @@ void restore(bool with_text)
 
 void on_fatal_signal(int sig)
 {
-    if (sig == SIGPIPE && end_signal)
-        return;  // the end under way writes to a pipe that is gone: it goes on
+    // While the end is under way: a write to a pipe that is gone, or the hang-up that both
+    // the terminal and the shell send, lets it go on.
+    if ((sig == SIGPIPE || sig == SIGHUP) && end_signal)
+        return;
     int saved_errno = errno;
     restore(true);
     // The signal's earlier action (the default: end the process) takes it from here.
@@ -124,7 +126,8 @@ void on_fatal_signal(int sig)
 }
 
 // The first signal to end only asks: the host finishes the recording at its next poll or
-// wait, which the wake-up cuts short, and then ends by it. A second one ends at once.
+// wait, which the wake-up cuts short, and then ends by it. A second Ctrl+C or SIGTERM ends
+// at once.
 void on_end_signal(int sig)
 {
     if (end_signal) {

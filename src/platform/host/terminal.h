@@ -13,7 +13,7 @@ void terminal_stop();
 // SIGINT, SIGTERM, SIGHUP (the terminal is gone) or SIGPIPE (the reader of standard output
 // is gone) that asked the program to end since terminal_start, or 0. Its handler only notes
 // it and cuts a wait short: the host finishes its outputs at the next poll or wait and then
-// calls terminal_end_if_signalled. A second such signal ends the program at once.
+// calls terminal_end_if_signalled. A second SIGINT or SIGTERM ends the program at once.
 int terminal_end_signal();
 // With the outputs finished: when a signal asked to end, the terminal is given back and the
 // process ends as that signal's default action ends it (status 128 + the signal).
