@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (size_t i = 16; i < end && end != std::string::npos; i++)
             if (capture.err[i] != ',')
                 digits += capture.err[i];
-        FUZZ_CHECK(capture.err.rfind("y3d: fundo.bmp: ", 0) == 0 && digits == std::to_string(size) &&
+        FUZZ_CHECK(capture.err.rfind("y3d: fundo.bmp: ", 0) == 0 &&
+                       digits == std::to_string(size) &&
                        capture.err.ends_with(", a background has 65,078; the rest of the "
                                              "picture is colour 255\n"),
                    "'%s'", capture.err.c_str());

@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(first.status == 0 || first.status == 1 || first.status == 2, "status %d",
                first.status);
     // Whatever bytes the script holds, standard error gets whole lines of text.
-    FUZZ_CHECK(std::none_of(first.err.begin(), first.err.end(),
-                            [](char c) { return (c >= 0 && c < 0x20 && c != '\n') || c == 0x7F; }),
+    auto control = [](char c) { return (c >= 0 && c < 0x20 && c != '\n') || c == 0x7F; };
+    FUZZ_CHECK(std::none_of(first.err.begin(), first.err.end(), control),
                "a control character in '%s'", first.err.c_str());
     if (first.status == 2) {
         size_t last = first.err.rfind('\n', first.err.size() - 2);

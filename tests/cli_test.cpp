@@ -142,7 +142,8 @@ TEST(CommandLine, OutputsAndScriptsThatCannotBeUsedAreRefusedFirst)
     std::string shipped = std::string(Y3D_ASSETS) + "/teste.y3d";
     expect_refused(scene + "new ''", "an empty argument names no file");
     expect_refused(scene + "export " + shipped + " ''", "an empty argument names no file");
-    expect_refused(scene + "build --textures " + dir / "t.png" + " -o ''", "-o needs a name, not ''");
+    expect_refused(scene + "build --textures " + dir / "t.png" + " -o ''",
+                   "-o needs a name, not ''");
     expect_refused(scene + "bmp " + dir / "p.png" + " --scene '' -o " + dir / "b.bmp",
                    "--scene needs a name, not ''");
 }
@@ -175,10 +176,10 @@ TEST(CommandLine, NoSuccessWhenStandardOutputIsLost)
         }
     }
     // Standard output closed from the start loses only what was printed.
-    EXPECT_EQ(run_command("{ " + std::string(Y3D_SCENE) + " info " + assets + "/teste.y3d >&-; }").status, 1);
+    std::string scene = std::string(Y3D_SCENE);
+    EXPECT_EQ(run_command("{ " + scene + " info " + assets + "/teste.y3d >&-; }").status, 1);
     scratch_dir dir("cli-closed");
-    EXPECT_EQ(run_command("{ " + std::string(Y3D_SCENE) + " new " + dir.path.string() + " >&-; }").status,
-              0);
+    EXPECT_EQ(run_command("{ " + scene + " new " + dir.path.string() + " >&-; }").status, 0);
 }
 
 // A reader that went away: the program ends quietly by SIGPIPE, as other tools do, or,
@@ -284,7 +285,8 @@ TEST(CommandLine, SceneInfoOnAFolderOrAFifoSaysSoPlainly)
         r = run_command("timeout -s KILL 20 " + std::string(Y3D_SCENE) + " info " + json +
                         dir / "teste.y3d");
         EXPECT_EQ(r.status, 1) << json;
-        EXPECT_EQ(r.err, "y3d-scene: " + dir / "teste.y3d" + ": is a FIFO, not a regular file\n");
+        EXPECT_EQ(r.err, "y3d-scene: " + dir / "teste.y3d" + ": is a FIFO, not a regular file\n")
+            << json;
     }
 }
 

@@ -91,7 +91,8 @@ std::string notice_escape(std::string_view text)
         if (u >= 0xC2 && u <= 0xF4) {
             size_t want = u < 0xE0 ? 2 : u < 0xF0 ? 3 : 4;
             auto next = [&](size_t k) {
-                return i + k < text.size() ? unsigned(static_cast<unsigned char>(text[i + k])) : 0u;
+                return i + k < text.size() ? unsigned(static_cast<unsigned char>(text[i + k]))
+                                           : 0u;
             };
             // The second byte's range rules out overlong forms, surrogates and code
             // points past U+10FFFF.

@@ -32,8 +32,8 @@ extern "C" FILE* __wrap_fopen(const char* name, const char* mode)
         error = errno;
     else if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
         error = file_not_regular_error(unsigned(st.st_mode));
-    else if (int flags = ::fcntl(fd, F_GETFL); flags < 0 ||
-             ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    else if (int flags = ::fcntl(fd, F_GETFL);
+             flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         error = errno;
     FILE* f = error ? nullptr : ::fdopen(fd, mode);
     if (!f) {

@@ -234,7 +234,8 @@ int host_parse_options(int argc, char** argv, const host_program& program,
     };
     // One line, whatever the words it quotes hold: control characters are shown escaped.
     auto bad = [&](const std::string& message) {
-        std::fprintf(stderr, "%s: %s (try --help)\n", program.name, notice_escape(message).c_str());
+        std::fprintf(stderr, "%s: %s (try --help)\n", program.name,
+                     notice_escape(message).c_str());
         return 2;
     };
 

@@ -364,13 +364,15 @@ void terminal_end_if_signalled()
     int sig = end_signal;
     if (!sig)
         return;
+    // The action that the signal had before the run takes it first (a fuzzer's own handler
+    // that reports before it leaves); then the default one: status 128 + the signal.
     terminal_stop();
-    // Ended as the signal's default action ends a program: status 128 + the signal.
-    signal(sig, SIG_DFL);
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, sig);
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+    signal(sig, SIG_DFL);
     raise(sig);
     _exit(128 + sig);
 }
