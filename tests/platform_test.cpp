@@ -11,6 +11,7 @@
 #include "platform/dos.h"
 #include "platform/font.h"
 #include "platform/notice.h"
+#include "platform/text_mode.h"
 #include "platform/vga.h"
 
 namespace {

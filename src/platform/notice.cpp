@@ -47,11 +47,16 @@ int file_not_regular_error(unsigned mode)
     return not_regular_base | int((mode & S_IFMT) >> 12);
 }
 
+bool file_not_regular(int error)
+{
+    return (error & ~0xF) == not_regular_base;
+}
+
 std::string file_error_reason(int error)
 {
     if (error == ENOENT)
         return "no such file";
-    if ((error & ~0xF) == not_regular_base) {
+    if (file_not_regular(error)) {
         unsigned type = unsigned(error & 0xF) << 12;
         const char* kind = type == S_IFIFO  ? "a FIFO"
                            : type == S_IFCHR ? "a character device"

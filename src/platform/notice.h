@@ -28,6 +28,7 @@ std::string file_error_reason(int error);
 // not a regular file (a FIFO, a device, a socket: its open or its reads could wait for
 // good); `mode` is its stat mode, whose kind file_error_reason names.
 int file_not_regular_error(unsigned mode);
+bool file_not_regular(int error);
 
 // The size of the open file `f` as a notice gives it: "1 byte", "21 bytes", "1,000 bytes".
 std::string file_size_text(FILE* f);

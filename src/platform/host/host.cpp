@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/keyboard.h"
+#include "platform/machine.h"
 #include "platform/notice.h"
 #include "platform/pc.h"
 #include "platform/vga.h"
@@ -140,7 +141,6 @@ int host_run(const host_program& program, const host_options& given, int (*entry
 
     pc_reset();
     text_screen_follow();
-    keyboard_reset();
     if (options.has_keys) {
         std::vector<key_step> steps;
         keyscript_parse(options.keys, steps, error);
