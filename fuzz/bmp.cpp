@@ -60,8 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     setmode(19);
     // A screen and a palette that a refused file must leave alone.
     static uint8_t screen[64000], dac[256][3];
-    static bool made = make_screen_and_palette(screen, dac);
-    (void)made;
+    [[maybe_unused]] static const bool made = make_screen_and_palette(screen, dac);
     std::memcpy(vga.memory, screen, sizeof screen);
     vga_load_dac(0, 256, &dac[0][0]);
 

@@ -53,7 +53,8 @@ namespace {
 // each capture: a new pair at every input cost more than the input.
 int capture_file(int which)
 {
-    static int fd[2] = {::memfd_create("fuzz-out", MFD_CLOEXEC), ::memfd_create("fuzz-err", MFD_CLOEXEC)};
+    static int fd[2] = {::memfd_create("fuzz-out", MFD_CLOEXEC),
+                        ::memfd_create("fuzz-err", MFD_CLOEXEC)};
     if (fd[which] < 0 || ::ftruncate(fd[which], 0) != 0)
         std::abort();
     return fd[which];

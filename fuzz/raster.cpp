@@ -135,7 +135,8 @@ FUZZ_UNTRACED int runs_difference(const Tspan (&runs)[viewport_height])
     unsigned bad = 0;
     for (int x = 0; x < viewport_width; x++)
         for (int y = 0; y < viewport_height; y++)
-            bad |= Virtual[x * viewport_height + y] ^ unsigned(x >= runs[y].left && x < runs[y].right);
+            bad |= Virtual[x * viewport_height + y] ^
+                   unsigned(x >= runs[y].left && x < runs[y].right);
     if (bad == 0)
         return -1;
     for (int x = 0; x < viewport_width; x++)

@@ -315,12 +315,14 @@ TEST_F(SceneTool, InfoCountsTheColoursOfEachTexture)
     t[17] = 3;
     t[texture_bytes - 1] = 250;
     std::fill(t + texture_bytes, t + 2 * texture_bytes, 0);  // 2: black alone
-    for (size_t i = 0; i < texture_bytes; i++)  // 3: every colour
+    // 3: every colour
+    for (size_t i = 0; i < texture_bytes; i++)
         t[2 * texture_bytes + i] = uint8_t(255 - i % 256);
     spill(dir / "c.y3d", b);
     run({"info", dir / "c.y3d"});
-    EXPECT_NE(out.find("\n  1: 3..250, 3 colours\n  2: 0..0, 1 colours\n  3: 0..255, 256 colours\n"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find("\n  1: 3..250, 3 colours\n  2: 0..0, 1 colours\n  3: 0..255, 256 colours\n"),
+        std::string::npos)
         << out;
     run({"info", "--json", dir / "c.y3d"});
     EXPECT_NE(out.find("{\"number\": 1, \"lowest\": 3, \"highest\": 250, \"colours\": 3}, "
