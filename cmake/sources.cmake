@@ -13,7 +13,8 @@ set(y3d_platform_sources
 set(y3d_core_sources
   app/main.cpp app/scene.cpp app/frameloop.cpp
   render3d/transform.cpp render3d/faces.cpp
-  raster/buffers.cpp raster/tpoly.cpp raster/tpoly_lanes.cpp raster/tpoly_sums.cpp
+  raster/buffers.cpp raster/tpoly_tables.cpp raster/tpoly_sums.cpp raster/tpoly_lanes.cpp
+  raster/tpoly_forms.cpp raster/tpoly.cpp
   raster/poly.cpp raster/smooth.cpp
   display/video.cpp display/svga.cpp display/bmp.cpp)
 

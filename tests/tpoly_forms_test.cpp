@@ -538,9 +538,10 @@ TEST(TpolyForms, DispatchPicksTheWidestFormAndRefusesWhatIsNot)
 {
     const tpoly_form start = tpoly_form_available(tpoly_form::avx2)   ? tpoly_form::avx2
                              : tpoly_form_available(tpoly_form::sse2) ? tpoly_form::sse2
-                                                                      : tpoly_form::plain;
+                                                                      : tpoly_form::scalar;
     EXPECT_EQ(tpoly_current_form(), start);
     EXPECT_TRUE(tpoly_form_available(tpoly_form::plain));
+    EXPECT_TRUE(tpoly_form_available(tpoly_form::scalar));
     for (tpoly_form f : tpoly_forms) {
         EXPECT_EQ(tpoly_use_form(f), tpoly_form_available(f)) << tpoly_form_name(f);
         if (tpoly_form_available(f)) {
