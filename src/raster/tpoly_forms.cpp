@@ -128,22 +128,34 @@ constexpr bool lanes_built = false;  // the build option keeps every triangle of
 constexpr bool lanes_built = true;
 #endif
 
-// What this machine runs, asked once.
-const bool sse2_here = lanes_built && tpoly_lanes::have_sse2();
-const bool avx2_here = lanes_built && tpoly_lanes::have_avx2();
+// What this machine runs, asked once (and asked first, perhaps, by another file's start-up).
+struct lanes_here {
+    bool sse2, avx2;
+};
+const lanes_here& here()
+{
+    static const lanes_here h{lanes_built && tpoly_lanes::have_sse2(),
+                              lanes_built && tpoly_lanes::have_avx2()};
+    return h;
+}
 
 // The widest form this machine runs: both lane forms take four rows a step, the AVX2 one
 // with fewer instructions (three-operand forms, vroundps for the ceilings).
 tpoly_form default_form()
 {
-    if (avx2_here)
+    if (here().avx2)
         return tpoly_form::avx2;
-    if (sse2_here)
+    if (here().sse2)
         return tpoly_form::sse2;
     return tpoly_form::scalar;
 }
 
-tpoly_form current_form = default_form();
+// Set on the first call that asks, whichever file's start-up that is.
+tpoly_form& current_form()
+{
+    static tpoly_form form = default_form();
+    return form;
+}
 
 // A ranked triangle in `form` (not the plain one); with `limits`, every row through the
 // clipped rows, held to its limits.
@@ -187,30 +199,31 @@ bool tpoly_form_available(tpoly_form form)
     switch (form) {
     case tpoly_form::plain:
     case tpoly_form::scalar: return true;
-    case tpoly_form::sse2: return sse2_here;
-    case tpoly_form::avx2: return avx2_here;
+    case tpoly_form::sse2: return here().sse2;
+    case tpoly_form::avx2: return here().avx2;
     }
     return false;
 }
 
 tpoly_form tpoly_current_form()
 {
-    return current_form;
+    return current_form();
 }
 
 bool tpoly_use_form(tpoly_form form)
 {
     if (!tpoly_form_available(form))
         return false;
-    current_form = form;
+    current_form() = form;
     return true;
 }
 
 bool tpoly_drawn_faster(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot, int16_t txn)
 {
-    if (current_form == tpoly_form::plain)
+    const tpoly_form form = current_form();
+    if (form == tpoly_form::plain)
         return false;
-    draw(current_form, nullptr, top, mdl, bot, txn);
+    draw(form, nullptr, top, mdl, bot, txn);
     return true;
 }
 
@@ -222,7 +235,7 @@ void Tpoly_limited(int16_t x1, int16_t y1, int16_t tx1, int16_t ty1, int16_t x2,
     tp[1] = {x2, y2, tx2, ty2};
     tp[2] = {x3, y3, tx3, ty3};
     const tpoly_ranks r = tpoly_rank(tp);
-    draw(current_form, limits, tp[r.min], tp[r.mid], tp[r.max], txn);
+    draw(current_form(), limits, tp[r.min], tp[r.mid], tp[r.max], txn);
 }
 
 namespace {
