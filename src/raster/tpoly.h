@@ -26,6 +26,10 @@ inline void Tpoly_form(tpoly_form form, int16_t x1, int16_t y1, int16_t tx1, int
                        int16_t tx3, int16_t ty3, int16_t txn)
 {
     const tpoly_form was = tpoly_current_form();
+    if (form == was) {
+        Tpoly(x1, y1, tx1, ty1, x2, y2, tx2, ty2, x3, y3, tx3, ty3, txn);
+        return;
+    }
     tpoly_use_form(form);
     Tpoly(x1, y1, tx1, ty1, x2, y2, tx2, ty2, x3, y3, tx3, ty3, txn);
     tpoly_use_form(was);
