@@ -538,7 +538,11 @@ TEST(TpolyForms, DispatchPicksTheWidestFormAndRefusesWhatIsNot)
 {
     const tpoly_form start = tpoly_form_available(tpoly_form::avx2)   ? tpoly_form::avx2
                              : tpoly_form_available(tpoly_form::sse2) ? tpoly_form::sse2
+#ifdef Y3D_TPOLY_PLAIN
+                                                                      : tpoly_form::plain;
+#else
                                                                       : tpoly_form::scalar;
+#endif
     EXPECT_EQ(tpoly_current_form(), start);
     EXPECT_TRUE(tpoly_form_available(tpoly_form::plain));
     EXPECT_TRUE(tpoly_form_available(tpoly_form::scalar));

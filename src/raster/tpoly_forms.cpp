@@ -123,7 +123,7 @@ bool inside(const Tpoint& a, const Tpoint& b, const Tpoint& c, int16_t txn)
 }
 
 #ifdef Y3D_TPOLY_PLAIN
-constexpr bool lanes_built = false;  // the build option keeps every triangle off the lanes
+constexpr bool lanes_built = false;  // the build option keeps every triangle on the plain form
 #else
 constexpr bool lanes_built = true;
 #endif
@@ -140,14 +140,15 @@ const lanes_here& here()
 }
 
 // The widest form this machine runs: both lane forms take four rows a step, the AVX2 one
-// with fewer instructions (three-operand forms, vroundps for the ceilings).
+// with fewer instructions (three-operand forms, vroundps for the ceilings); without them the
+// scalar form, whose clipping costs nothing for corners far outside.
 tpoly_form default_form()
 {
     if (here().avx2)
         return tpoly_form::avx2;
     if (here().sse2)
         return tpoly_form::sse2;
-    return tpoly_form::scalar;
+    return lanes_built ? tpoly_form::scalar : tpoly_form::plain;
 }
 
 // Set on the first call that asks, whichever file's start-up that is.
