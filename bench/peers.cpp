@@ -33,11 +33,12 @@ struct contestant {
     long written = 0, agree = 0;
 };
 
-void draw_ours(tpoly_form form, const bench_triangle& t)
+// Tpoly as drawfaces calls it, in the form made current (as on a machine whose widest
+// form it is)
+void draw_ours(const bench_triangle& t)
 {
     const int16_t* a = t.a;
-    Tpoly_form(form, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11],
-               a[12]);
+    Tpoly(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12]);
 }
 
 // The processor as the system names it, with its family and model.
@@ -97,9 +98,11 @@ int main(int argc, char** argv)
         for (contestant& c : all) {
             if (c.other)
                 c.other->clear();
+            else
+                tpoly_use_form(c.form);
             auto start = clock::now();
             for (const bench_triangle& t : set)
-                c.other ? c.other->draw(t) : draw_ours(c.form, t);
+                c.other ? c.other->draw(t) : draw_ours(t);
             if (c.other) {
                 static uint8_t sink[160 * 100];
                 c.other->read(sink);  // the software renderer may batch: make it finish
@@ -112,7 +115,8 @@ int main(int argc, char** argv)
     std::vector<uint8_t> ours(sizeof Virtual), theirs(sizeof Virtual);
     for (const bench_triangle& t : set) {
         std::memset(Virtual, 0, sizeof Virtual);
-        draw_ours(best, t);
+        tpoly_use_form(best);
+        draw_ours(t);
         std::memcpy(ours.data(), Virtual, sizeof Virtual);
         for (contestant& c : all) {
             if (c.other) {
@@ -121,7 +125,8 @@ int main(int argc, char** argv)
                 c.other->read(theirs.data());
             } else {
                 std::memset(Virtual, 0, sizeof Virtual);
-                draw_ours(c.form, t);
+                tpoly_use_form(c.form);
+                draw_ours(t);
                 std::memcpy(theirs.data(), Virtual, sizeof Virtual);
             }
             for (size_t i = 0; i < theirs.size(); i++)

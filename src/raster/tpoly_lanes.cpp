@@ -26,15 +26,10 @@ namespace tpoly_lanes {
 
 namespace {
 
-// One row of the lane forms' own case as its lane starts it: the texture column and row at
-// its left end, the right end's less those, its first byte of Virtual and its length (at
-// least 1), in 32 bytes as the lanes load them. The edge walk writes the rows to be drawn one after the other, then the last
-// one three times more, for the lanes of a last group that has fewer than four.
-struct row_set {
-    int32_t u, v, du, dv;
-    int32_t at, len, unused[2];
-};
-alignas(32) row_set row_sets[viewport_height + 3];
+// Tedge1 and Tedge2 again, a row of each side by side, (x, u, v, y) in 16 bytes as the lanes
+// load them; written beside the tables by the edge walk of the lane forms' own case, which
+// puts the last row to be drawn in the three rows after it too.
+int32_t edge_rows[tedge_rows][2][4];
 
 constexpr int32_t textable_size = texture_count * texture_size;
 
@@ -81,13 +76,11 @@ template <bool roundps>
 // the row of each, every lane its own single-precision add) in one 8-lane vector with AVX,
 // in two 4-lane ones without (SSE2 compares no wider), so that their two chains of adds
 // overlap; at the middle corner's row the lower short edge takes over, as its own walk
-// overwrites that row. Each row lands in Tedge1 and Tedge2, and each row to be drawn, set up
-// for the lanes, in row_sets (row_set); `left` is the table on the triangle's left (0:
-// Tedge1, 1: Tedge2). Returns how many rows row_sets holds. `wide`: compiled for AVX, whose
-// vroundps takes the ceilings of all eight.
+// overwrites that row. Each row lands in Tedge1 and Tedge2 and, both tables side by side, in
+// `lanes`. `wide`: compiled for AVX, whose vroundps takes the ceilings of all eight.
 template <bool wide>
-[[gnu::always_inline]] inline int32_t scan_rows(const Tpoint& top, const Tpoint& mdl,
-                                                const Tpoint& bot, int32_t left)
+[[gnu::always_inline]] inline void scan_rows(const Tpoint& top, const Tpoint& mdl,
+                                             const Tpoint& bot, int32_t (*lanes)[2][4])
 {
     typedef float v8f __attribute__((vector_size(32)));
     typedef int32_t v8i __attribute__((vector_size(32)));
@@ -95,7 +88,7 @@ template <bool wide>
     // the corners' rows kept apart: the tables' stores might otherwise be their corners
     const int32_t top_y = top.y, mdl_y = mdl.y, bot_y = bot.y;
     if (bot_y == top_y)
-        return 0;  // every edge horizontal: no row is written
+        return;  // every edge horizontal: no row is written
     // the row in the last lane, one a step: exact, and the lanes find each row's own there
     auto corner = [](const Tpoint& p) { return __builtin_convertvector((v4i{p.x, p.tx, p.ty, p.y}), v4f); };
     auto rows = [](int32_t n) {
@@ -142,47 +135,23 @@ template <bool wide>
 #endif
         e = {int16_t(c[0]), int16_t(c[1]), int16_t(c[2])};
     };
-    int32_t count = 0;
-    // A row to draw, from its ends: the left one's texture column and row, the right one's
-    // less those, its first byte and its length. Where rounding
-    // puts the ends the other way round, the plain form draws the row from the other side,
-    // and so does this; a row of zero width is not kept.
-    auto set_up = [&](int32_t y, v4i a, v4i b) __attribute__((always_inline)) {
-        v4i d = b - a;  // dx du dv 0
-        const v4i back = __builtin_shufflevector(d, d, 0, 0, 0, 0) < 0;
-        a += d & back;
-        d = (d ^ back) - back;
-        static_assert(viewport_height == 100, "the byte of a column: x × 100 in shifts");
-        const v4i at = (a << 6) + (a << 5) + (a << 2) + y;  // SSE2 has no 32-bit multiply
-        const v4i ends = __builtin_shufflevector(a, d, 1, 2, 5, 6);  // u v du dv
-        const v4i where = __builtin_shufflevector(at, d, 0, 4, 4, 4);  // byte, dx
-        // a branch, not a sum: the next row's stores then have their place at once, and the
-        // lanes' loads that follow need not wait for it
-        if (__builtin_expect(d[0] == 0, 0))
-            return;
-        row_set& r = row_sets[count++];
-        __builtin_memcpy(&r.u, &ends, sizeof ends);
-        __builtin_memcpy(&r.at, &where, sizeof where);
-    };
     auto row = [&](int32_t y, bool whole) __attribute__((always_inline)) {
         v4i l, s;
-        // (volatile: the optimiser would otherwise split the walk into a loop for each table,
-        // each with the whole chain of sums again)
         if constexpr (wide) {
             sums up = sum;  // a v8f, named so that clang, which never builds it, checks it no more
-            __asm__ volatile("vroundps $10, %t1, %t0" : "=x"(up) : "x"(up));
+            __asm__("vroundps $10, %t1, %t0" : "=x"(up) : "x"(up));
             const v8i c = __builtin_convertvector(up, v8i);
+            __builtin_memcpy(lanes[y], &c, sizeof c);
             l = __builtin_shufflevector(c, c, 0, 1, 2, 3);
             s = __builtin_shufflevector(c, c, 4, 5, 6, 7);
         } else {
             l = ceilings<false>(sum.lo);
             s = ceilings<false>(sum.hi);
-            __asm__ volatile("" : "+x"(l), "+x"(s));
+            __builtin_memcpy(lanes[y][0], &l, sizeof l);
+            __builtin_memcpy(lanes[y][1], &s, sizeof s);
         }
         entry(Tedge1[y], l, whole);
         entry(Tedge2[y], s, whole);
-        if (whole)
-            set_up(y, left ? s : l, left ? l : s);
     };
     int32_t y = top_y;
     for (; y < mdl_y; y++) {
@@ -202,27 +171,30 @@ template <bool wide>
             advance();
         }
     }
-    row(bot_y, false);  // written, not drawn
-    // the last group's lanes past the last row draw it again: the same bytes
-    for (int32_t k = 0; k < 3 && count > 0; k++)
-        row_sets[count + k] = row_sets[count - 1];
-    return count;
+    row(bot_y, false);
+    // three rows more for the lanes of a last group that has fewer than four, each the last
+    // row drawn again (the bottom row itself is not drawn)
+    for (int32_t k = 0; k < 3; k++)
+        __builtin_memcpy(lanes[bot_y + k], lanes[bot_y - 1], sizeof lanes[0]);
 }
 
-int32_t scan_inside(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot, int32_t left)
+[[gnu::noinline]] void scan_inside(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot,
+                                   int32_t (*lanes)[2][4])
 {
-    return scan_rows<false>(top, mdl, bot, left);
+    scan_rows<false>(top, mdl, bot, lanes);
 }
 
-[[gnu::target("avx2")]] int32_t scan_inside_avx2(const Tpoint& top, const Tpoint& mdl,
-                                                 const Tpoint& bot, int32_t left)
+[[gnu::noinline, gnu::target("avx2")]] void scan_inside_avx2(const Tpoint& top,
+                                                             const Tpoint& mdl,
+                                                             const Tpoint& bot,
+                                                             int32_t (*lanes)[2][4])
 {
 #if defined(__clang__)
     // clang compiles a lambda without the target of the function around it, so no 256-bit
     // operand may appear in one: built with clang (the fuzz build), four lanes each
-    return scan_rows<false>(top, mdl, bot, left);
+    scan_rows<false>(top, mdl, bot, lanes);
 #else
-    return scan_rows<true>(top, mdl, bot, left);
+    scan_rows<true>(top, mdl, bot, lanes);
 #endif
 }
 
@@ -305,28 +277,73 @@ void scan_clipped_sse2(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot)
 
 // ---- the rows ----
 
-// Rows first .. first + 3 of row_sets in vectors, a row a lane: tx, ty, their steps (true
-// divisions, as the plain form divides), the rows' first bytes and their lengths.
-[[gnu::always_inline]] inline void rows_in_vectors(int32_t first, vf (&sums)[4], vi& at, vi& lens)
+// What the set-up of a group found.
+enum class group { in_vectors, empty, one_by_one };
+
+// The set-up of four rows from y0 in vectors, for the lane forms' own case, with the rows'
+// left ends in table `left` (0: Tedge1's, 1: Tedge2's). A row of zero width takes over
+// another lane's row and draws it again; a group of such rows only is `empty`. Where
+// rounding puts a row's ends the other way round, the plain form draws it from the other
+// side: then the caller sets the rows up one by one, choosing each row's left end as the
+// plain form does (`one_by_one`).
+[[gnu::always_inline]] inline group rows_in_vectors(int32_t y0, int32_t left, vf (&sums)[4],
+                                                    vi& at, vi& lens)
 {
-    vi f[L], w[L];
+    typedef int32_t v4i __attribute__((vector_size(16)));
+    // four rows, (x, u, v, y) each, turned into x, u, v and y of the four rows
+    auto columns = [](v4i a, v4i b, v4i c, v4i d, v4i& x, v4i& u, v4i& v, v4i* y) {
+        const v4i ab = __builtin_shufflevector(a, b, 0, 4, 1, 5);  // x0 x1 u0 u1
+        const v4i cd = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+        const v4i ab2 = __builtin_shufflevector(a, b, 2, 6, 3, 7);  // v0 v1 y0 y1
+        const v4i cd2 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+        x = __builtin_shufflevector(ab, cd, 0, 1, 4, 5);
+        u = __builtin_shufflevector(ab, cd, 2, 3, 6, 7);
+        v = __builtin_shufflevector(ab2, cd2, 0, 1, 4, 5);
+        if (y)
+            *y = __builtin_shufflevector(ab2, cd2, 2, 3, 6, 7);
+    };
+    // each row's left end, and its right end less the left (dx, du, dv); a lane past the last
+    // row repeats the last row (the edge walk wrote it there again, its row number too): it
+    // stores the same bytes again
+    v4i l[L], d[L];
     for (int k = 0; k < L; k++) {
-        __builtin_memcpy(&f[k], &row_sets[first + k].u, 16);
-        __builtin_memcpy(&w[k], &row_sets[first + k].at, 16);
+        __builtin_memcpy(&l[k], edge_rows[y0 + k][left], 16);
+        __builtin_memcpy(&d[k], edge_rows[y0 + k][1 - left], 16);
+        d[k] -= l[k];
     }
-    const vi ab = __builtin_shufflevector(f[0], f[1], 0, 4, 1, 5);  // u0 u1 v0 v1
-    const vi cd = __builtin_shufflevector(f[2], f[3], 0, 4, 1, 5);
-    const vi ab2 = __builtin_shufflevector(f[0], f[1], 2, 6, 3, 7);  // du0 du1 dv0 dv1
-    const vi cd2 = __builtin_shufflevector(f[2], f[3], 2, 6, 3, 7);
-    const vi wab = __builtin_shufflevector(w[0], w[1], 0, 4, 1, 5);  // at0 at1 len0 len1
-    const vi wcd = __builtin_shufflevector(w[2], w[3], 0, 4, 1, 5);
-    at = __builtin_shufflevector(wab, wcd, 0, 1, 4, 5);
-    lens = __builtin_shufflevector(wab, wcd, 2, 3, 6, 7);
-    const vf fdx = __builtin_convertvector(lens, vf);
-    sums[0] = __builtin_convertvector(__builtin_shufflevector(ab, cd, 0, 1, 4, 5), vf);
-    sums[1] = __builtin_convertvector(__builtin_shufflevector(ab, cd, 2, 3, 6, 7), vf);
-    sums[2] = __builtin_convertvector(__builtin_shufflevector(ab2, cd2, 0, 1, 4, 5), vf) / fdx;
-    sums[3] = __builtin_convertvector(__builtin_shufflevector(ab2, cd2, 2, 3, 6, 7), vf) / fdx;
+    vi lx, lu, lv, y, dx, du, dv;
+    columns(l[0], l[1], l[2], l[3], lx, lu, lv, &y);
+    columns(d[0], d[1], d[2], d[3], dx, du, dv, nullptr);
+    auto some = [](vi mask) {
+        uint64_t w[L / 2];
+        __builtin_memcpy(w, &mask, sizeof w);
+        return (w[0] | w[1]) != 0;
+    };
+    vi dead = dx < 1;
+    if (some(dead)) {
+        if (some(dx < 0))
+            return group::one_by_one;
+        // a lane of zero width takes its neighbour's row, then one from the other pair
+        auto take = [&](auto pick) {
+            lx = dead ? pick(lx) : lx, lu = dead ? pick(lu) : lu, lv = dead ? pick(lv) : lv;
+            y = dead ? pick(y) : y, dx = dead ? pick(dx) : dx;
+            du = dead ? pick(du) : du, dv = dead ? pick(dv) : dv;
+            dead = dx < 1;
+        };
+        take([](vi v) { return __builtin_shufflevector(v, v, 1, 0, 3, 2); });
+        take([](vi v) { return __builtin_shufflevector(v, v, 2, 3, 0, 1); });
+        if (some(dead))
+            return group::empty;
+    }
+    const vf fdx = __builtin_convertvector(dx, vf);
+    sums[0] = __builtin_convertvector(lu, vf);
+    sums[1] = __builtin_convertvector(lv, vf);
+    sums[2] = __builtin_convertvector(du, vf) / fdx;  // true divisions, as plain
+    sums[3] = __builtin_convertvector(dv, vf) / fdx;
+    static_assert(viewport_height == 100, "the byte of a column: x × 100 in shifts");
+    at = (lx << 6) + (lx << 5) + (lx << 2) + y;  // SSE2 has no 32-bit multiply
+    lens = dx;
+    return group::in_vectors;
 }
 
 // The smallest and the largest lane (row lengths, 0 .. 160), halving the vector. `sse41`:
@@ -478,11 +495,11 @@ template <bool avx2>
 // left of it (in closed form, as the plain form does), ends at column 160 at the latest,
 // and a texel offset outside the table wraps as the plain form wraps it; `limits`, where
 // given, narrow each row further. Otherwise every texel lies in the triangle's own texture
-// (see `offsets`), and the rows are row_sets[top .. bottom − 1], set up by the edge walk.
+// (see `offsets`), and `left_side` is the table on the triangle's left (rows_in_vectors).
 // `roundps`: the form's target has SSE4.1, whose roundps takes the ceilings.
 template <bool clipped, bool roundps = false>
 [[gnu::always_inline]] inline void fill(int32_t top, int32_t bottom, int16_t txn,
-                                        const Tspan* limits = nullptr)
+                                        const Tspan* limits = nullptr, int32_t left_side = 1)
 {
     const int32_t tex_base = (int32_t(txn) - 1) * texture_size;
     // the lane forms' own case reads through the texture's start
@@ -490,6 +507,10 @@ template <bool clipped, bool roundps = false>
 
     if constexpr (clipped)
         row_starts<roundps>(top, bottom, limits);
+    // a top corner alone on its row starts with a row of zero width: passed over here, it
+    // leaves the groups below it whole
+    if (!clipped && top < bottom && edge_rows[top][0][0] == edge_rows[top][1][0])
+        top++;
 
     for (int32_t first = top; first < bottom; first += L) {
         // Clipped, the last group moves up to end on the last row (rows drawn twice get the
@@ -502,8 +523,11 @@ template <bool clipped, bool roundps = false>
         int32_t longest = 0, shortest = INT32_MAX;
         vf sums[4];
         bool may_wrap = clipped;  // whether a texel offset of the group can leave the table
-        if constexpr (!clipped) {
-            rows_in_vectors(y0, sums, vto, lens);
+        const group set_up =
+            clipped ? group::one_by_one : rows_in_vectors(y0, left_side, sums, vto, lens);
+        if (set_up == group::empty)
+            continue;
+        if (set_up == group::in_vectors) {
             tx = sums[0], ty = sums[1], mtx = sums[2], mty = sums[3];
             __builtin_memcpy(at, &vto, sizeof at);
             __builtin_memcpy(len, &lens, sizeof len);
@@ -747,15 +771,29 @@ int32_t left_side(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot)
 
 }  // namespace
 
-void draw_inside_sse2(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot, int16_t txn)
+// The walk and the rows as functions of their own: inlined into one, both forms ran a few
+// per cent slower (measured on AMD Zen 3).
+[[gnu::noinline]] void fill_sse2(int32_t top, int32_t bottom, int16_t txn, int32_t left)
 {
-    fill<false>(0, scan_inside(top, mdl, bot, left_side(top, mdl, bot)), txn);
+    fill<false>(top, bottom, txn, nullptr, left);
 }
 
-[[gnu::target("avx2,bmi")]] void draw_inside_avx2(const Tpoint& top, const Tpoint& mdl,
-                                                  const Tpoint& bot, int16_t txn)
+void draw_inside_sse2(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot, int16_t txn)
 {
-    fill<false, true>(0, scan_inside_avx2(top, mdl, bot, left_side(top, mdl, bot)), txn);
+    scan_inside(top, mdl, bot, edge_rows);
+    fill_sse2(top.y, bot.y, txn, left_side(top, mdl, bot));
+}
+
+[[gnu::noinline, gnu::target("avx2,bmi")]] void fill_avx2(int32_t top, int32_t bottom,
+                                                           int16_t txn, int32_t left)
+{
+    fill<false, true>(top, bottom, txn, nullptr, left);
+}
+
+void draw_inside_avx2(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot, int16_t txn)
+{
+    scan_inside_avx2(top, mdl, bot, edge_rows);
+    fill_avx2(top.y, bot.y, txn, left_side(top, mdl, bot));
 }
 
 void draw_clipped_sse2(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot, int16_t txn,
