@@ -75,8 +75,8 @@ void Tpoly(int16_t x1, int16_t y1, int16_t tx1, int16_t ty1, int16_t x2, int16_t
         float tx = left.u, ty = left.v;
         for (int32_t x = left.x; x < right.x && x < viewport_width; x++) {
             if (x >= 0) {
-                const int32_t ofs =
-                    int32_t(std::ceil(double(ty))) * 64 + int32_t(std::ceil(double(tx)));
+                const int32_t ofs = int32_t(std::ceil(double(ty))) * 64 +
+                                    int32_t(std::ceil(double(tx)));
                 Virtual[x * viewport_height + y] = textable[texel_index(tex_base + ofs)];
             }
             tx += mtx;

@@ -52,7 +52,7 @@ void scan_scalar(const Tpoint& i, const Tpoint& f, Tedge* table, int32_t last)
     const float step[3] = {float(int32_t(f.x) - i.x) / dy, float(int32_t(f.tx) - i.tx) / dy,
                            float(int32_t(f.ty) - i.ty) / dy};
     walk_edge(sum, step, i.y, 0, std::min<int32_t>(f.y, last),
-              [table](int32_t y, const float (&s)[3]) {
+              [table](int32_t y, const float(&s)[3]) {
                   table[y] = {tedge_value(s[0]), tedge_value(s[1]), tedge_value(s[2])};
               });
 }
@@ -103,7 +103,8 @@ void draw_scalar(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot, int16_
         }
         const int32_t col_end = std::min<int32_t>(xf, to);
         for (; x < col_end; x++) {
-            const int32_t ofs = int32_t(std::ceil(double(ty))) * 64 + int32_t(std::ceil(double(tx)));
+            const int32_t ofs = int32_t(std::ceil(double(ty))) * 64 +
+                                int32_t(std::ceil(double(tx)));
             Virtual[x * viewport_height + y] = textable[texel_index(tex_base + ofs)];
             tx += mtx;
             ty += mty;
@@ -250,7 +251,7 @@ void scan_columns(const Tpoint& i, const Tpoint& f, int32_t first, int32_t end, 
     float sum[1] = {float(i.x)};
     const float step[1] = {float(int32_t(f.x) - i.x) / float(int32_t(f.y) - i.y)};
     walk_edge(sum, step, i.y, first, std::min<int32_t>(f.y, end - 1),
-              [column](int32_t y, const float (&s)[1]) { column[y] = tedge_value(s[0]); });
+              [column](int32_t y, const float(&s)[1]) { column[y] = tedge_value(s[0]); });
 }
 
 }  // namespace
