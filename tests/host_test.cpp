@@ -5,6 +5,7 @@
 #include <chrono>
 #include <fstream>
 
+#include "platform/host/pace.h"
 #include "platform/host/screen_image.h"
 #include "png_read.h"
 #include "run_demo.h"
@@ -35,6 +36,50 @@ TEST(HostPacing, HoldsTheRateAndSleepsWhileItWaits)
     EXPECT_GT(wall.count(), 2.98);
     EXPECT_LT(wall.count(), 4.5);
     EXPECT_LT(cpu, 0.5 * wall.count()) << "cpu " << cpu << " s in " << wall.count() << " s";
+}
+
+// The same grid on a fake clock, in nanoseconds: a host that always comes back when the
+// poll is due.
+TEST(HostPacing, GridOnAFakeClock)
+{
+    constexpr long long ms = 1'000'000;
+    constexpr long long period = 1'000'000'000LL / 70;  // rounded down
+    pace_grid grid{70};
+    long long start = 5 * ms, now = start;
+    for (int n = 0; n <= 140; n++) {
+        long long due = pace_due(grid, now);
+        ASSERT_EQ(due, start + n * 1'000'000'000LL / 70) << "poll " << n;
+        now = due;
+    }
+    EXPECT_EQ(now, start + 2'000'000'000LL) << "140 periods at 70 a second are 2 s exactly";
+
+    // A poll late by less than a period keeps the grid and is due already; one later than
+    // a whole period starts a new grid where it arrives.
+    long long late = now + period + 5 * ms;
+    EXPECT_EQ(pace_due(grid, late), start + 141 * 1'000'000'000LL / 70);
+    long long later = now + 100 * ms;
+    EXPECT_EQ(pace_due(grid, later), later) << "a new grid";
+    EXPECT_EQ(pace_due(grid, later), later + period);
+
+    pace_grid unpaced{0};
+    EXPECT_EQ(pace_due(unpaced, 123), 123);
+    EXPECT_EQ(pace_due(unpaced, 124), 124);
+}
+
+TEST(HostPacing, RateOverHalfSecondSpans)
+{
+    constexpr long long ms = 1'000'000;
+    rate_meter meter;
+    double fps = 0;
+    int reports = 0;
+    for (int n = 0; n <= 100; n++)  // a poll every 10 ms for 1 s
+        if (rate_count(meter, 7 * ms + n * 10 * ms, fps)) {
+            reports++;
+            EXPECT_EQ(n % 50, 0) << "a report after each half second, at poll " << n;
+            EXPECT_DOUBLE_EQ(fps, 100.0);
+        }
+    EXPECT_EQ(reports, 2);
+    EXPECT_EQ(rate_title("y3d-demo", 69.6), "y3d-demo - 70 fps");
 }
 
 TEST(HostPacing, UnpacedRunsAsFastAsItCan)

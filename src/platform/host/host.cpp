@@ -10,14 +10,12 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/keyboard.h"
 #include "platform/notice.h"
-#include "platform/pc.h"
-#include "platform/vga.h"
 #include "platform/host/backend.h"
 #include "platform/host/gif_recorder.h"
 #include "platform/host/host_notice.h"
 #include "platform/host/host_poll.h"
+#include "platform/host/run_setup.h"
 #include "platform/host/terminal.h"
 #include "platform/host/text_screen.h"
 
@@ -129,17 +127,8 @@ int host_run(const host_program& program, const host_options& given, int (*entry
         return 2;
     }
 
-    pc_reset();
+    run_setup(options, {poll_on_poll, poll_on_wait, poll_on_mode_set});
     text_screen_follow();
-    keyboard_reset();
-    if (options.has_keys) {
-        std::vector<key_step> steps;
-        keyscript_parse(options.keys, steps, error);
-        keyboard_use_script(steps);
-    }
-    keyboard_on_poll = poll_on_poll;
-    keyboard_wait = poll_on_wait;
-    vga_on_mode_set = poll_on_mode_set;
 
     FILE* host_stdout = stdout;
     auto* host_sink = console_sink;
@@ -152,9 +141,7 @@ int host_run(const host_program& program, const host_options& given, int (*entry
     // A recording or screenshot that could not be written ends the run with 3.
     if (!poll_finish())
         status = 3;
-    vga_on_mode_set = nullptr;
-    keyboard_on_poll = nullptr;
-    keyboard_wait = nullptr;
+    run_teardown();
     video->stop();
     console_sink = host_sink;
     video = nullptr;
