@@ -22,7 +22,7 @@ set(y3d_core_sources
 # bytes (deflated by stb_image_write, a header that compiles for the page too).
 set(y3d_host_common_sources platform/host/options.cpp platform/host/backend.cpp
   platform/host/picture.cpp platform/host/text_render.cpp platform/host/screen_image.cpp
-  platform/host/png_encode.cpp platform/host/output_file.cpp platform/host/pace.cpp
+  platform/host/png_encode.cpp platform/host/pace.cpp
   platform/host/screen_seen.cpp platform/host/run_setup.cpp)
 # stb_image_write.h, from Debian's libstb-dev; the page's build finds it outside its sysroot.
 find_path(Y3D_STB_INCLUDE_DIR stb_image_write.h PATHS /usr/include PATH_SUFFIXES stb

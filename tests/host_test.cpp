@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "platform/host/pace.h"
-#include "platform/host/screen_image.h"
+#include "platform/host/png_file.h"
 #include "png_read.h"
 #include "run_demo.h"
 
@@ -66,20 +66,24 @@ TEST(HostPacing, GridOnAFakeClock)
     EXPECT_EQ(pace_due(unpaced, 124), 124);
 }
 
-TEST(HostPacing, RateOverHalfSecondSpans)
+// The rate in the title after each half second of the frame loop's polls, and the name
+// alone again once the polls are no longer the frame loop's.
+TEST(HostPacing, RateInTheTitleOverHalfSecondSpans)
 {
     constexpr long long ms = 1'000'000;
     rate_meter meter;
-    double fps = 0;
-    int reports = 0;
-    for (int n = 0; n <= 100; n++)  // a poll every 10 ms for 1 s
-        if (rate_count(meter, 7 * ms + n * 10 * ms, fps)) {
-            reports++;
-            EXPECT_EQ(n % 50, 0) << "a report after each half second, at poll " << n;
-            EXPECT_DOUBLE_EQ(fps, 100.0);
+    std::string title;
+    std::vector<int> changes;
+    for (int n = 0; n <= 100; n++)  // a poll every 14 ms for 1.4 s
+        if (rate_poll(meter, true, 7 * ms + n * 14 * ms, "y3d-demo", title)) {
+            changes.push_back(n);
+            EXPECT_EQ(title, "y3d-demo - 71 fps") << "poll " << n;
         }
-    EXPECT_EQ(reports, 2);
-    EXPECT_EQ(rate_title("y3d-demo", 69.6), "y3d-demo - 70 fps");
+    EXPECT_EQ(changes, (std::vector<int>{36, 72}));
+    EXPECT_TRUE(rate_poll(meter, false, 0, "y3d-demo", title));
+    EXPECT_EQ(title, "y3d-demo");
+    EXPECT_FALSE(rate_poll(meter, false, 0, "y3d-demo", title)) << "said once";
+    EXPECT_FALSE(rate_poll(meter, true, 2000 * ms, "y3d-demo", title)) << "a new span";
 }
 
 TEST(HostPacing, UnpacedRunsAsFastAsItCan)

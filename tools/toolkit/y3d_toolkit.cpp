@@ -17,7 +17,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/host/host.h"
-#include "platform/host/screen_image.h"
+#include "platform/host/png_file.h"
 #include "platform/vga.h"
 #include "raster/poly.h"
 #include "raster/smooth.h"

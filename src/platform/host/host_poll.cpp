@@ -14,7 +14,7 @@
 #include "platform/host/gif_recorder.h"
 #include "platform/host/host_notice.h"
 #include "platform/host/pace.h"
-#include "platform/host/screen_image.h"
+#include "platform/host/png_file.h"
 #include "platform/host/terminal.h"
 
 namespace {
@@ -36,7 +36,6 @@ struct poll_state {
     pace_grid grid;
     clock_type::time_point last_present;
     rate_meter rate;  // the frame rate in the title
-    bool rate_shown = false;
 };
 poll_state run;
 
@@ -64,18 +63,9 @@ long long now_ns()
 
 void show_rate(bool frame_loop)
 {
-    if (!frame_loop) {
-        if (run.rate_shown)
-            run.video->set_title(run.program->name);
-        run.rate_shown = false;
-        run.rate = rate_meter{};
-        return;
-    }
-    double fps;
-    if (!rate_count(run.rate, now_ns(), fps))
-        return;
-    run.video->set_title(rate_title(run.program->name, fps));
-    run.rate_shown = true;
+    std::string title;
+    if (rate_poll(run.rate, frame_loop, now_ns(), run.program->name, title))
+        run.video->set_title(title);
 }
 
 bool keys_from_backend()

@@ -25,22 +25,26 @@ long long pace_due(pace_grid& grid, long long now)
     return due;
 }
 
-bool rate_count(rate_meter& meter, long long now, double& fps)
+bool rate_poll(rate_meter& meter, bool frame_loop, long long now, const char* program,
+               std::string& title)
 {
+    if (!frame_loop) {
+        bool shown = meter.shown;
+        meter = rate_meter{};
+        title = program;
+        return shown;
+    }
     if (meter.polls++ == 0)
         meter.since = now;
     long long elapsed = now - meter.since;
     if (elapsed < 500'000'000LL)
         return false;
-    fps = double(meter.polls - 1) * 1e9 / double(elapsed);
+    char text[96];
+    std::snprintf(text, sizeof text, "%s - %.0f fps", program,
+                  double(meter.polls - 1) * 1e9 / double(elapsed));
+    title = text;
     meter.since = now;
     meter.polls = 1;
+    meter.shown = true;
     return true;
-}
-
-std::string rate_title(const char* program, double fps)
-{
-    char title[96];
-    std::snprintf(title, sizeof title, "%s - %.0f fps", program, fps);
-    return title;
 }

@@ -18,13 +18,17 @@ struct pace_grid {
 // instead of hurrying to catch up.
 long long pace_due(pace_grid& grid, long long now);
 
-// The measured frame rate: the frame loop's polls a second, over spans of half a second.
+// The measured frame rate in the view's title: the frame loop's polls a second, over spans
+// of half a second.
 struct rate_meter {
     long long since = 0;
     long polls = 0;
+    bool shown = false;  // the title carries a rate
 };
 
-// Counts a frame-loop poll at `now`; true when a span has ended, with its rate in `fps`.
-bool rate_count(rate_meter& meter, long long now, double& fps);
-// The view's title while the frame loop runs: "y3d-demo - 70 fps".
-std::string rate_title(const char* program, double fps);
+// At each poll in a graphics mode, at `now`: `frame_loop` when it is one of the frame
+// loop's (a kbhit). True when the view's title changes, with the new one in `title`: the
+// program's name with the rate once a span has ended ("y3d-demo - 70 fps"), the name alone
+// again at the first poll that is not the frame loop's.
+bool rate_poll(rate_meter& meter, bool frame_loop, long long now, const char* program,
+               std::string& title);

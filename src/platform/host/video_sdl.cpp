@@ -16,6 +16,7 @@
 #include "platform/dos_keys.h"
 #include "platform/host/backend.h"
 #include "platform/host/options.h"
+#include "platform/host/png_file.h"
 #include "platform/host/screen_seen.h"
 #include "platform/host/host_notice.h"
 #include "platform/host/terminal.h"
