@@ -213,8 +213,8 @@ async function sameShot(page, win, stage, size) {
 // The page and the window as a person sees them, side by side in OUT_DIR.
 async function look(page, win, name) {
   fs.mkdirSync(outDir, { recursive: true });
-  await page.screenshot({ path: path.join(outDir, `page-${name}.png`) });
-  try { win.picture(path.join(outDir, `window-${name}.png`)); } catch {}
+  await page.screenshot({ path: path.join(outDir, `web-page-${name}.png`) });
+  try { win.picture(path.join(outDir, `web-window-${name}.png`)); } catch {}
 }
 
 const captured = (page, poll) => page.evaluate((p) => window.y3d.captures[p], poll);
