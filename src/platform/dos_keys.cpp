@@ -28,6 +28,14 @@ const dos_key* dos_key_named(std::string_view name)
     return nullptr;
 }
 
+const dos_key* dos_key_delivering(int code, int next)
+{
+    for (const auto& key : keys)
+        if (key.code == code && (key.scan < 0 || key.scan == next))
+            return &key;
+    return nullptr;
+}
+
 int dos_key_codes(const dos_key& key, uint8_t (&codes)[2])
 {
     codes[0] = key.code;

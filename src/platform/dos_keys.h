@@ -15,6 +15,9 @@ struct dos_key {
 
 // The key named `name`, or nullptr.
 const dos_key* dos_key_named(std::string_view name);
+// The key that delivers `code`, followed by `next` for an extended key (-1: nothing
+// follows); nullptr for none.
+const dos_key* dos_key_delivering(int code, int next);
 // The codes that `key` delivers, in order: 1 or 2 of them.
 int dos_key_codes(const dos_key& key, uint8_t (&codes)[2]);
 // Ctrl held with the character `c`: a letter of either case gives its control code 1..26;

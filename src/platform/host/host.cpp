@@ -15,6 +15,7 @@
 #include "platform/host/gif_recorder.h"
 #include "platform/host/host_notice.h"
 #include "platform/host/host_poll.h"
+#include "platform/host/key_log.h"
 #include "platform/host/run_setup.h"
 #include "platform/host/terminal.h"
 #include "platform/host/text_screen.h"
@@ -89,6 +90,7 @@ int host_run(const host_program& program, const host_options& given, int (*entry
     // Paths name places as the user sees them, before --dir moves the current directory.
     options.record = absolute(given.record);
     options.screenshot = absolute(given.screenshot);
+    options.record_keys = absolute(given.record_keys);
     std::error_code cwd_error;
     options.launch_dir = std::filesystem::current_path(cwd_error).string();
     if (!options.record.empty() && !gif_path(options.record)) {
@@ -104,8 +106,13 @@ int host_run(const host_program& program, const host_options& given, int (*entry
             return 2;
         }
     }
+    if (std::string error; !key_log_start(options.record_keys, error)) {
+        fail(error);
+        return 2;
+    }
     if (!options.dir.empty() && chdir(options.dir.c_str()) != 0) {
         fail("cannot enter " + options.dir + ": " + std::strerror(errno));
+        key_log_abandon();
         return 2;
     }
 
@@ -113,6 +120,7 @@ int host_run(const host_program& program, const host_options& given, int (*entry
     terminal_start();
     video = start_backend(options, error);
     if (!video) {
+        key_log_abandon();
         terminal_stop();
         fail(error);
         return 2;
@@ -123,12 +131,15 @@ int host_run(const host_program& program, const host_options& given, int (*entry
         video->stop();
         terminal_stop();
         video = nullptr;
+        key_log_abandon();
         fail(error);
         return 2;
     }
 
     run_setup(options, {poll_on_poll, poll_on_wait, poll_on_mode_set});
     text_screen_follow();
+    if (!options.record_keys.empty())
+        keyboard_log_keys();
 
     FILE* host_stdout = stdout;
     auto* host_sink = console_sink;
@@ -141,6 +152,10 @@ int host_run(const host_program& program, const host_options& given, int (*entry
     // A recording or screenshot that could not be written ends the run with 3.
     if (!poll_finish())
         status = 3;
+    if (!key_log_finish(error)) {
+        fail(error);
+        status = 3;
+    }
     run_teardown();
     video->stop();
     console_sink = host_sink;

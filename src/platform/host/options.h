@@ -18,6 +18,7 @@ struct host_options {
     std::string record;      // a folder for PNG frames, or a .gif file
     bool force = false;      // a record folder with earlier frames is emptied, not refused
     std::string screenshot;  // a PNG written when graphics mode ends
+    std::string record_keys; // the keys that the program reads, written as a key script
     console_encoding console = console_encoding::utf8;
     std::string launch_dir;  // set by host_run: where the user started us, before --dir
 };
