@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/keyboard.h"
 #include "platform/notice.h"
 #include "platform/host/backend.h"
 #include "platform/host/gif_recorder.h"
