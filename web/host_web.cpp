@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "app/main.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/dos_keys.h"
 #include "platform/host/backend.h"
+#include "platform/host/host.h"
 #include "platform/host/options.h"
 #include "platform/host/pace.h"
 #include "platform/host/picture.h"
@@ -53,9 +53,8 @@ EM_JS(void, web_ended, (int status), { Module.y3dEnded(status); });
 
 namespace {
 
-const char* const program_name = "y3d-demo";
-
 struct web_state {
+    const host_program* program = nullptr;
     bool running = false;
     bool graphics = false;
     long polls = 0;        // polls in graphics mode since the run started, from 1
@@ -142,7 +141,7 @@ const host_backend* video = &video_web;
 void show_rate(bool frame_loop)
 {
     std::string title;
-    if (rate_poll(web.rate, frame_loop, ns(emscripten_get_now()), program_name, title))
+    if (rate_poll(web.rate, frame_loop, ns(emscripten_get_now()), web.program->name, title))
         video->set_title(title);
 }
 
@@ -336,31 +335,26 @@ EMSCRIPTEN_KEEPALIVE uint8_t* web_frame_pixels() { return web.frame.pixels.data(
 EMSCRIPTEN_KEEPALIVE uint8_t* web_frame_dac() { return &web.frame.palette[0][0]; }
 }
 
-// The page passes the same options as the command line: --dir, --fps, --keys.
-int main(int argc, char** argv)
+int host_refused(const host_program&, int status)
 {
-    static const host_program program = {
-        program_name, "[OPTION]...", "Spins a textured cube over a background.", nullptr};
-    host_options options;
-    std::vector<std::string> operands;
-    int status = host_parse_options(argc, argv, program, options, operands);
-    if (status < 0 && !options.dir.empty() && chdir(options.dir.c_str()) != 0) {
-        std::fprintf(stderr, "%s: cannot enter %s\n", program_name, options.dir.c_str());
-        status = 2;
-    }
-    if (status >= 0) {
-        web_ended(status);
-        return status;
-    }
+    web_ended(status);
+    return status;
+}
 
+int host_run(const host_program& program, const host_options& options, int (*entry)())
+{
+    if (!options.dir.empty() && chdir(options.dir.c_str()) != 0) {
+        std::fprintf(stderr, "%s: cannot enter %s\n", program.name, options.dir.c_str());
+        return host_refused(program, 2);
+    }
     std::string error;
     if (!video->start(options, error)) {
-        std::fprintf(stderr, "%s: %s\n", program_name, error.c_str());
-        web_ended(2);
-        return 2;
+        std::fprintf(stderr, "%s: %s\n", program.name, error.c_str());
+        return host_refused(program, 2);
     }
     video->set_title(program.name);
     web = web_state{};
+    web.program = &program;
     web.grid.fps = options.fps >= 0 ? options.fps : 70;
     web.last_yield = emscripten_get_now();
     run_setup(options, {on_poll, on_wait, on_mode_set});
@@ -368,7 +362,7 @@ int main(int argc, char** argv)
 
     // Unbuffered, so that a prompt shows before the program waits for a key.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    status = y3d::main();
+    int status = entry();
     run_teardown();
     video->stop();
     web_ended(status);

@@ -381,6 +381,15 @@ try {
     await page.close();
   }
 
+  // 4. An option that the program refuses: its message under the screen, and the run ends
+  //    with 2 as on the command line.
+  {
+    const page = await open("?fps=fast");
+    await waitFor(page, () => window.y3d.status === "ended 2");
+    assert.match(await page.textContent("#status"), /^y3d-demo: .*--fps/);
+    await page.close();
+  }
+
   assert.deepEqual(problems, [], "errors in the browser console");
   console.log("web page: all checks passed");
 } finally {

@@ -79,6 +79,11 @@ std::string absolute(const std::string& path)
 
 }  // namespace
 
+int host_refused(const host_program&, int status)
+{
+    return status;  // nothing has started yet
+}
+
 int host_run(const host_program& program, const host_options& given, int (*entry)())
 {
     program_running = &program;
