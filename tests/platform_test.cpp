@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/font.h"
+#include "platform/text_mode.h"
 #include "platform/vga.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/host/screen_seen.h"
 #include "platform/host/text_render.h"
+#include "platform/machine.h"
 #include "platform/pc.h"
 
 namespace {

@@ -7,7 +7,7 @@
 // here, and only what must be JavaScript: DOM events in, the picture that this file fills
 // blitted out. Everything else is the host core of the window: the pacing grid and the
 // rate in the title (pace.h), the set-up of the run (run_setup.h), the screen as seen and
-// its screenshot (screen_seen.h, png_encode.h), the picture's area (picture.h), the DOS
+// its screenshot (screen_seen.h, screen_image.h), the picture's area (picture.h), the DOS
 // key table (dos_keys.h). The page has no files to record into and no terminal: the
 // window's and terminal's back ends and the recorders are not part of this build, and `web`
 // is the table's only row.
@@ -23,19 +23,20 @@
 
 #include "platform/bios.h"
 #include "platform/console.h"
+#include "platform/cp850.h"
 #include "platform/dos_keys.h"
 #include "platform/host/backend.h"
 #include "platform/host/host.h"
 #include "platform/host/options.h"
 #include "platform/host/pace.h"
 #include "platform/host/picture.h"
-#include "platform/host/png_encode.h"
 #include "platform/host/run_setup.h"
 #include "platform/host/screen_image.h"
 #include "platform/host/screen_seen.h"
 #include "platform/host/text_render.h"
 #include "platform/keyboard.h"
 #include "platform/pc.h"
+#include "platform/text_mode.h"
 #include "platform/vga.h"
 
 // What the page does for the host. web_sleep suspends the run until `due_ms` (on the page's
@@ -311,7 +312,8 @@ EMSCRIPTEN_KEEPALIVE uint8_t* web_screenshot()
     screen_shot(seen(), shot);
     if (shot.width == 0)
         return nullptr;
-    shot_bytes = png_encode(shot);
+    if (!screen_png(shot, shot_bytes))
+        return nullptr;
     return shot_bytes.data();
 }
 EMSCRIPTEN_KEEPALIVE int web_screenshot_size() { return int(shot_bytes.size()); }
@@ -323,7 +325,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_text()
     const uint8_t* cells = pc_linear(uint32_t(pc_text_segment) << 4);
     for (int row = 0; row < text_rows; row++) {
         for (int column = 0; column < text_columns; column++)
-            text_lines += cp850_to_utf8(cells[(row * text_columns + column) * 2]);
+            text_lines += cp850_to_utf8(cells[text_cell_offset(row, column)]);
         text_lines += '\n';
     }
     return text_lines.c_str();

@@ -14,6 +14,7 @@
 #include "platform/host/backend.h"
 #include "platform/host/gif_recorder.h"
 #include "platform/host/options.h"
+#include "platform/host/read_file.h"
 #include "platform/keyboard.h"
 
 #ifndef Y3D_VERSION
@@ -71,36 +72,6 @@ bool whole_number(const char* text, int low, int high, int& value)
 }
 
 }  // namespace
-
-bool host_read_file(const std::string& path, std::string& text)
-{
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        int e = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        errno = e;
-        return false;
-    }
-    // A script is text: a file without end (/dev/zero) is refused, not read until memory ends.
-    constexpr size_t most = 16 << 20;
-    text.clear();
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0 && text.size() <= most)
-        text.append(buf, size_t(n));
-    if (text.size() > most) {
-        ::close(fd);
-        errno = EFBIG;
-        return false;
-    }
-    int e = errno;
-    ::close(fd);
-    errno = e;
-    return n == 0;
-}
 
 namespace {
 

@@ -37,9 +37,6 @@ struct host_program {
 int host_parse_options(int argc, char** argv, const host_program& program,
                        host_options& options, std::vector<std::string>& operands);
 
-// The whole file `path` into `text`; false with errno set, EISDIR for a folder.
-bool host_read_file(const std::string& path, std::string& text);
-
 // The frames (000001.png, ...) of a recording in `dir`; removing them, false with the reason.
 long host_recorded_frames(const std::string& dir);
 bool host_clear_recorded_frames(const std::string& dir, std::string& error);

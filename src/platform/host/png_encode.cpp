@@ -1,13 +1,11 @@
 // png_encode.cpp -- the PNG's chunks around one zlib stream. The stream comes from the
 // deflate of stb_image_write, a header that compiles the same for the page as for the
-// program, so that both give the same bytes.
+// program, so that both give the same bytes (libpng has no build for the page here).
 #include "platform/host/png_encode.h"
 
 #include <array>
 #include <cstdlib>
 #include <cstring>
-
-#include "platform/host/screen_image.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -25,7 +23,7 @@
 
 namespace {
 
-uint32_t crc_of(const uint8_t* data, size_t size, uint32_t crc = 0xFFFFFFFFu)
+uint32_t crc_of(const uint8_t* data, size_t size)
 {
     static const auto table = [] {
         std::array<uint32_t, 256> t{};
@@ -37,9 +35,10 @@ uint32_t crc_of(const uint8_t* data, size_t size, uint32_t crc = 0xFFFFFFFFu)
         }
         return t;
     }();
+    uint32_t crc = 0xFFFFFFFFu;
     for (size_t i = 0; i < size; i++)
         crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return crc;
+    return crc ^ 0xFFFFFFFFu;
 }
 
 void put32(std::vector<uint8_t>& out, uint32_t v)
@@ -56,52 +55,51 @@ void chunk(std::vector<uint8_t>& out, const char (&name)[5], const uint8_t* data
     out.insert(out.end(), name, name + 4);
     if (size)
         out.insert(out.end(), data, data + size);
-    put32(out, crc_of(out.data() + start, size + 4) ^ 0xFFFFFFFFu);
+    put32(out, crc_of(out.data() + start, size + 4));
 }
 
 }  // namespace
 
-std::vector<uint8_t> png_encode(const screen_image& image)
+bool png_encode_indexed(const png_indexed& image, std::vector<uint8_t>& out)
 {
+    out.clear();
+    if (image.width <= 0 || image.height <= 0 || !image.pixels || !image.colours ||
+        image.colour_count < 1 || image.colour_count > 256)
+        return false;
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> out(signature, signature + 8);
+    out.assign(signature, signature + 8);
 
     std::vector<uint8_t> header;
     put32(header, uint32_t(image.width));
     put32(header, uint32_t(image.height));
     header.insert(header.end(), {8, 3, 0, 0, 0});  // 8 bits, indexed, deflate, no interlace
     chunk(out, "IHDR", header.data(), header.size());
-
-    uint32_t rgb[256];
-    screen_palette_rgb(image.palette, rgb);
-    uint8_t plte[256 * 3];
-    for (int i = 0; i < 256; i++) {
-        plte[3 * i] = uint8_t(rgb[i] >> 16);
-        plte[3 * i + 1] = uint8_t(rgb[i] >> 8);
-        plte[3 * i + 2] = uint8_t(rgb[i]);
-    }
-    chunk(out, "PLTE", plte, sizeof plte);
+    chunk(out, "PLTE", &image.colours[0][0], size_t(image.colour_count) * 3);
 
     // Pixels per unit go inversely with a pixel's size: a pixel 5 wide and 6 high is stored
     // as 6 per unit across and 5 down; the unit is unknown.
-    int ax, ay;
-    screen_pixel_aspect(image, ax, ay);
-    std::vector<uint8_t> phys;
-    put32(phys, uint32_t(ay));
-    put32(phys, uint32_t(ax));
-    phys.push_back(0);
-    chunk(out, "pHYs", phys.data(), phys.size());
+    if (image.aspect_x > 0 && image.aspect_y > 0) {
+        std::vector<uint8_t> phys;
+        put32(phys, uint32_t(image.aspect_y));
+        put32(phys, uint32_t(image.aspect_x));
+        phys.push_back(0);
+        chunk(out, "pHYs", phys.data(), phys.size());
+    }
 
     // Each row after its filter byte, 0: none, as suits an indexed picture.
     size_t w = size_t(image.width), h = size_t(image.height);
     std::vector<uint8_t> rows((w + 1) * h);
     for (size_t y = 0; y < h; y++)
-        std::memcpy(&rows[y * (w + 1) + 1], image.pixels.data() + y * w, w);
+        std::memcpy(&rows[y * (w + 1) + 1], image.pixels + y * w, w);
     int zlen = 0;
     unsigned char* z = stbi_zlib_compress(rows.data(), int(rows.size()), &zlen, 8);
+    if (!z) {
+        out.clear();
+        return false;
+    }
     chunk(out, "IDAT", z, size_t(zlen));
     std::free(z);
 
     chunk(out, "IEND", nullptr, 0);
-    return out;
+    return true;
 }

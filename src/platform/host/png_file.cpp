@@ -8,15 +8,14 @@
 #include <vector>
 
 #include "platform/host/output_file.h"
-#include "platform/host/png_encode.h"
 
 namespace {
 
 // The PNG into a file that is open already; false when a write failed.
 bool write_png(output_file& file, const screen_image& image)
 {
-    std::vector<uint8_t> bytes = png_encode(image);
-    return output_write(file, bytes.data(), bytes.size());
+    std::vector<uint8_t> bytes;
+    return screen_png(image, bytes) && output_write(file, bytes.data(), bytes.size());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// png_file.h -- a screen written as an indexed PNG file (png_encode.h), whole or not at all
+// png_file.h -- a screen written as an indexed PNG file (screen_png), whole or not at all
 #pragma once
 
 #include <string>

@@ -5,13 +5,12 @@
 #include <vector>
 
 #include "platform/keyboard.h"
-#include "platform/pc.h"
+#include "platform/machine.h"
 #include "platform/vga.h"
 
 void run_setup(const host_options& options, const host_hooks& hooks)
 {
     pc_reset();
-    keyboard_reset();
     if (options.has_keys) {
         std::vector<key_step> steps;
         std::string error;

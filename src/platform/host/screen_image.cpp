@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "platform/host/png_encode.h"
 #include "platform/vga.h"
 
 void screen_capture(screen_image& image)
@@ -33,4 +34,15 @@ void screen_pixel_aspect(const screen_image& image, int& x_parts, int& y_parts)
     }
     x_parts = x / a;
     y_parts = y / a;
+}
+
+bool screen_png(const screen_image& image, std::vector<uint8_t>& out)
+{
+    uint8_t colours[256][3];
+    for (int i = 0; i < 256; i++)
+        for (int c = 0; c < 3; c++)
+            colours[i][c] = dac_to_8bit(image.palette[i][c]);
+    png_indexed png{image.width, image.height, image.pixels.data(), colours, 256};
+    screen_pixel_aspect(image, png.aspect_x, png.aspect_y);
+    return png_encode_indexed(png, out);
 }
