@@ -1,4 +1,4 @@
-// web_main.cpp -- y3d-demo in the web page: the stand-in PC's options as the page passes
+// y3d_web.cpp -- y3d-demo in the web page: the stand-in PC's options as the page passes
 // them (--dir, --fps, --keys), then the demonstration on the page's host (web/host_web.cpp)
 #include <cstdio>
 #include <string>
