@@ -47,15 +47,12 @@ function say(text, error = true) {
 // it is drawn (as the window's); the browser smooths that down to the area.
 
 function fit() {
+  if (!run || !run.ready) return;  // until then there is nothing to show
   const ratio = window.devicePixelRatio || 1;
   const deviceWidth = Math.floor(stage.clientWidth * ratio);
   const deviceHeight = Math.floor(stage.clientHeight * ratio);
-  let area = [0, 0, deviceWidth, Math.floor((deviceWidth * 3) / 4), 1, 1];
-  if (run && run.ready) {
-    const m = run.module, at = m._web_fit(deviceWidth, deviceHeight) >> 2;
-    area = Array.from(m.HEAP32.subarray(at, at + 6));
-  }
-  const [, , w, h, kx, ky] = area;
+  const m = run.module, at = m._web_fit(deviceWidth, deviceHeight) >> 2;
+  const [, , w, h, kx, ky] = m.HEAP32.subarray(at, at + 6);
   screenBox.style.width = w / ratio + "px";
   screenBox.style.height = h / ratio + "px";
   if (view.width !== base.width * kx || view.height !== base.height * ky) {
