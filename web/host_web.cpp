@@ -357,7 +357,7 @@ int host_run(const host_program& program, const host_options& options, int (*ent
     video->set_title(program.name);
     web = web_state{};
     web.program = &program;
-    web.grid.fps = options.fps >= 0 ? options.fps : 70;
+    web.grid.fps = run_fps(options, true);
     web.last_yield = emscripten_get_now();
     run_setup(options, {on_poll, on_wait, on_mode_set});
     web.running = true;

@@ -132,7 +132,7 @@ int host_run(const host_program& program, const host_options& given, int (*entry
         return 2;
     }
     video->set_title(program.name);
-    int fps = options.fps >= 0 ? options.fps : video == &video_none ? 0 : 70;
+    int fps = run_fps(options, video != &video_none);
     if (!poll_start(program, *video, options, fps, error)) {
         video->stop();
         terminal_stop();

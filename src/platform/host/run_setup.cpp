@@ -8,6 +8,11 @@
 #include "platform/machine.h"
 #include "platform/vga.h"
 
+int run_fps(const host_options& options, bool screen_shown)
+{
+    return options.fps >= 0 ? options.fps : screen_shown ? 70 : 0;
+}
+
 void run_setup(const host_options& options, const host_hooks& hooks)
 {
     pc_reset();

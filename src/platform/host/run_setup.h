@@ -11,6 +11,10 @@ struct host_hooks {
     void (*on_mode_set)();
 };
 
+// The paced polls a second: --fps, or else 70 (the VGA's refresh in mode 13h) where the
+// screen is shown and 0 (unpaced) where it is not.
+int run_fps(const host_options& options, bool screen_shown);
+
 // Power-on, the keys of the options' key script (or of the host's keyboard), and the host's
 // hooks attached. A key script that cannot be parsed was refused with the options already.
 void run_setup(const host_options& options, const host_hooks& hooks);
