@@ -217,6 +217,14 @@ async function look(page, win, name) {
   try { win.picture(path.join(outDir, `web-window-${name}.png`)); } catch {}
 }
 
+// Where the page shows the picture (x, y, width, height in device pixels) and the size of
+// the canvas that holds it.
+const picture = (page) => page.evaluate(() => {
+  const r = document.getElementById("screen").getBoundingClientRect();
+  const view = document.getElementById("view"), ratio = window.devicePixelRatio || 1;
+  return { box: [r.x, r.y, r.width, r.height].map((v) => Math.round(v * ratio)),
+           canvas: [view.width, view.height] };
+});
 const captured = (page, poll) => page.evaluate((p) => window.y3d.captures[p], poll);
 const lines = (text) => text.split("\n").map((l) => l.trimEnd()).filter((l) => l);
 
@@ -258,6 +266,7 @@ try {
     assert.deepEqual(shown.slice(0, 3), printed.slice(0, 3));
     assert.ok(printed[3].startsWith(shown[3]) && /^Pressione T/.test(shown[3]), shown[3]);
     await sameShot(page, win, "the prompt", [720, 400]);
+    const textPicture = await picture(page);
 
     // T: the texture preview, which waits for a key.
     await page.keyboard.press("t");
@@ -265,6 +274,18 @@ try {
     await win.key("t");
     await win.polled(1);
     const preview = await sameShot(page, win, "the texture preview", [320, 200]);
+    // The same 4:3 area for text and graphics, each drawn at whole multiples that reach it,
+    // so that the browser only smooths down.
+    const graphicsPicture = await picture(page);
+    assert.deepEqual(graphicsPicture.box, textPicture.box, "the picture's area at the mode set");
+    assert.ok(Math.abs(textPicture.box[2] * 3 - textPicture.box[3] * 4) <= 4,
+              `a 4:3 area: ${textPicture.box}`);
+    for (const [p, w, h] of [[textPicture, 720, 400], [graphicsPicture, 320, 200]]) {
+      assert.ok(p.canvas[0] % w === 0 && p.canvas[1] % h === 0, `whole multiples: ${p.canvas}`);
+      assert.ok(p.canvas[0] >= p.box[2] && p.canvas[1] >= p.box[3] &&
+                p.canvas[0] - w < p.box[2] && p.canvas[1] - h < p.box[3],
+                `the least multiples that reach the area: ${p.canvas} for ${p.box}`);
+    }
     assert.ok(preview.equals(fs.readFileSync(path.join(win.record, "000001.png"))),
               "the preview's screenshot is the recorder's frame, byte for byte");
 
@@ -302,10 +323,12 @@ try {
     await waitFor(page, (p) => window.y3d.polls > p + 5, parkedAt);
 
     // Esc: the credits, on the text screen that the mode set cleared.
-    await win.key("Escape");
+    // The window keeps the credits for a few seconds after its program has ended: it gets
+    // its Esc once the page has its credits.
     await page.keyboard.press("Escape");
     await waitFor(page, () => window.y3d.status === "ended 0");
     assert.equal(await page.title(), "y3d-demo", "the rate goes with the frame loop");
+    await win.key("Escape");
     await win.credits();
     await sameShot(page, win, "the credits", [720, 400]);
     await win.end();
