@@ -8,7 +8,7 @@ cmake_path(NORMAL_PATH y3d_src_dir)
 set(y3d_platform_sources
   platform/pc.cpp platform/vga.cpp platform/bios.cpp platform/conio.cpp
   platform/keyscript.cpp platform/dos_keys.cpp platform/console.cpp platform/notice.cpp
-  platform/font.cpp platform/cp850.cpp platform/machine.cpp)
+  platform/font.cpp platform/cp850.cpp platform/machine.cpp platform/stdout_check.cpp)
 
 # The demonstration and its toolkit, written against dos.h and conio.h only.
 set(y3d_core_sources

@@ -163,9 +163,12 @@ int host_run(const host_program& program, const host_options& given, int (*entry
         status = 3;
     }
     run_teardown();
+    text_screen_stop();
     video->stop();
     console_sink = host_sink;
     video = nullptr;
     terminal_stop();
+    // A signal after the last poll: everything is written, and the end is still its.
+    terminal_end_if_signalled();
     return status;
 }

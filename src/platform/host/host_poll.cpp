@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "platform/vga.h"
 #include "platform/host/gif_recorder.h"
 #include "platform/host/host_notice.h"
+#include "platform/host/key_log.h"
 #include "platform/host/pace.h"
 #include "platform/host/png_file.h"
 #include "platform/host/terminal.h"
@@ -68,6 +70,18 @@ void show_rate(bool frame_loop)
         run.video->set_title(title);
 }
 
+// A signal to end (Ctrl+C, SIGTERM, the terminal gone): the clip so far finished and named,
+// the screenshot and the key log written, then the end by that signal.
+void end_if_signalled()
+{
+    if (!terminal_end_signal())
+        return;
+    poll_finish();
+    if (std::string error; !key_log_finish(error))
+        write_failed(error);
+    terminal_end_if_signalled();
+}
+
 bool keys_from_backend()
 {
     return !run.options.has_keys && run.video->has_keyboard();
@@ -109,9 +123,11 @@ void pace()
         return;
     auto due = clock_type::time_point(std::chrono::nanoseconds(pace_due(run.grid, now_ns())));
     for (auto now = clock_type::now(); now < due; now = clock_type::now()) {
+        end_if_signalled();
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - now);
+        // In steps of at most a tenth of a second, each ending with a look for a signal.
         if (left.count() >= 2)
-            pump_input(int(left.count() - 1));
+            pump_input(int(std::min<long>(left.count() - 1, 100)));
         else
             std::this_thread::sleep_until(due);
     }
@@ -173,6 +189,7 @@ void poll_on_mode_set()
 
 void poll_on_poll(bool from_kbhit)
 {
+    end_if_signalled();
     if (run.graphics) {
         // a copy of the screen only where something will read it
         if (run.video != &video_none || run.record_gif || run.record_png ||
@@ -188,11 +205,13 @@ void poll_on_poll(bool from_kbhit)
         show_rate(from_kbhit);
     }
     pump_input(0);
+    end_if_signalled();
 }
 
 void poll_on_wait()
 {
     pump_input(100);
+    end_if_signalled();
 }
 
 bool poll_finish()

@@ -458,10 +458,11 @@ void linger()
     show_text();
     for (;;) {
         auto left = duration_cast<milliseconds>(until - steady_clock::now()).count();
-        if (left <= 0)
+        if (left <= 0 || terminal_end_signal())
             return;
+        // A signal to end is seen within a tenth of a second.
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, text_wait(int(left)))) {
+        if (SDL_WaitEventTimeout(&e, text_wait(int(std::min<long>(left, 100))))) {
             if (e.type == SDL_QUIT ||
                 (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
                 return;
