@@ -9,8 +9,8 @@
 
 int main(int argc, char** argv)
 {
-    static const host_program program = {
-        "y3d-demo", "[OPTION]...", "Spins a textured cube over a background.", nullptr};
+    static const host_program program = {"y3d-demo", "[OPTION]...",
+                                         "Spins a textured cube over a background.", nullptr};
     host_options options;
     std::vector<std::string> operands;
     if (int status = host_parse_options(argc, argv, program, options, operands); status >= 0)

@@ -42,9 +42,8 @@
 // What the page does for the host. web_sleep suspends the run until `due_ms` (on the page's
 // performance.now() clock) has passed, or a key came when `until_key`, and the page is
 // visible.
-EM_JS(void, web_sleep, (double due_ms, int until_key), {
-    Asyncify.handleSleep(function(wake) { Module.y3dSleep(due_ms, until_key, wake); });
-});
+EM_JS(void, web_sleep, (double due_ms, int until_key),
+      { Asyncify.handleSleep(function(wake) { Module.y3dSleep(due_ms, until_key, wake); }); });
 EM_JS(int, web_take_key, (), { return Module.y3dTakeKey(); });
 EM_JS(void, web_set_title, (const char* title), { Module.y3dTitle(UTF8ToString(title)); });
 // A poll in graphics mode, numbered from 1 as the recorder numbers its frames; the frame
@@ -58,12 +57,12 @@ struct web_state {
     const host_program* program = nullptr;
     bool running = false;
     bool graphics = false;
-    long polls = 0;        // polls in graphics mode since the run started, from 1
+    long polls = 0;  // polls in graphics mode since the run started, from 1
     pace_grid grid;
     rate_meter rate;
     double last_yield = 0;
-    screen_image frame;    // the screen at the last poll in a graphics mode
-    screen_image shown;    // the graphics screen last presented
+    screen_image frame;  // the screen at the last poll in a graphics mode
+    screen_image shown;  // the graphics screen last presented
     // Text mode: the blinks count from the first text shown.
     bool text_started = false;
     double text_epoch = 0;
@@ -102,21 +101,45 @@ void pace()
 
 // ---- The `web` back end
 
-bool start(const host_options&, std::string&) { return true; }
+bool start(const host_options&, std::string&)
+{
+    return true;
+}
 void mode_set(bool graphics, int, int)
 {
     // The mode set cleared the screen: black until the first frame.
     if (graphics)
         screen_capture(web.shown);
 }
-void present(const screen_image& image) { web.shown = image; }
-bool has_keyboard() { return true; }
-void pump() { take_keys(); }
+void present(const screen_image& image)
+{
+    web.shown = image;
+}
+bool has_keyboard()
+{
+    return true;
+}
+void pump()
+{
+    take_keys();
+}
 // The page has its turn until a key comes or the time is up.
-void wait(int timeout_ms) { sleep_until(emscripten_get_now() + timeout_ms, true); }
-int refresh_rate() { return 0; }  // the page draws what is seen at its own refresh
-void set_title(const std::string& title) { web_set_title(title.c_str()); }
-void stop() {}
+void wait(int timeout_ms)
+{
+    sleep_until(emscripten_get_now() + timeout_ms, true);
+}
+// The page draws what is seen at its own refresh.
+int refresh_rate()
+{
+    return 0;
+}
+void set_title(const std::string& title)
+{
+    web_set_title(title.c_str());
+}
+void stop()
+{
+}
 
 }  // namespace
 
@@ -201,10 +224,10 @@ const dos_key* named_key(const char* key)
         const char* browser;
         const char* name;
     } names[] = {
-        {"Escape", "esc"},     {"Enter", "enter"},   {"Backspace", "backspace"},
-        {"Tab", "tab"},        {"ArrowUp", "up"},    {"ArrowDown", "down"},
+        {"Escape", "esc"},     {"Enter", "enter"},      {"Backspace", "backspace"},
+        {"Tab", "tab"},        {"ArrowUp", "up"},       {"ArrowDown", "down"},
         {"ArrowLeft", "left"}, {"ArrowRight", "right"}, {"Home", "home"},
-        {"End", "end"},        {"PageUp", "pgup"},   {"PageDown", "pgdn"},
+        {"End", "end"},        {"PageUp", "pgup"},      {"PageDown", "pgdn"},
         {"Insert", "ins"},     {"Delete", "del"},
     };
     for (const auto& n : names)
@@ -240,7 +263,10 @@ EMSCRIPTEN_KEEPALIVE void web_console_byte(int c)
 // the browser's name for the key, written into web_key_name(). Up to two codes, packed
 // low byte first above a count in the lowest byte; 0 for a key that gives none. Called
 // while the run is suspended, the function must not need the page to lend it memory.
-EMSCRIPTEN_KEEPALIVE char* web_key_name() { return key_name; }
+EMSCRIPTEN_KEEPALIVE char* web_key_name()
+{
+    return key_name;
+}
 EMSCRIPTEN_KEEPALIVE int web_key_codes(int ctrl)
 {
     key_name[sizeof key_name - 1] = 0;
@@ -281,16 +307,26 @@ EMSCRIPTEN_KEEPALIVE int web_draw()
     picture.rgba.swap(rgba);
     return 1;
 }
-EMSCRIPTEN_KEEPALIVE int web_picture_width() { return picture.width; }
-EMSCRIPTEN_KEEPALIVE int web_picture_height() { return picture.height; }
-EMSCRIPTEN_KEEPALIVE uint8_t* web_picture_rgba() { return picture.rgba.data(); }
+EMSCRIPTEN_KEEPALIVE int web_picture_width()
+{
+    return picture.width;
+}
+EMSCRIPTEN_KEEPALIVE int web_picture_height()
+{
+    return picture.height;
+}
+EMSCRIPTEN_KEEPALIVE uint8_t* web_picture_rgba()
+{
+    return picture.rgba.data();
+}
 
 // Where the picture stands in a view of `view_w` × `view_h` device pixels, and the whole
 // multiples that it is drawn at before the browser smooths it to that area: x, y, w, h,
 // kx, ky.
 EMSCRIPTEN_KEEPALIVE int* web_fit(int view_w, int view_h)
 {
-    int width = picture.width ? picture.width : 320, height = picture.height ? picture.height : 200;
+    int width = picture.width ? picture.width : 320,
+        height = picture.height ? picture.height : 200;
     bool text = !web.graphics;
     picture_rect area = picture_area(width, height, text, false, view_w, view_h);
     fit[0] = area.x;
@@ -316,7 +352,10 @@ EMSCRIPTEN_KEEPALIVE uint8_t* web_screenshot()
         return nullptr;
     return shot_bytes.data();
 }
-EMSCRIPTEN_KEEPALIVE int web_screenshot_size() { return int(shot_bytes.size()); }
+EMSCRIPTEN_KEEPALIVE int web_screenshot_size()
+{
+    return int(shot_bytes.size());
+}
 
 // The text screen's characters, 25 lines of UTF-8 read from B800h, for the page's test.
 EMSCRIPTEN_KEEPALIVE const char* web_text()
@@ -331,10 +370,22 @@ EMSCRIPTEN_KEEPALIVE const char* web_text()
     return text_lines.c_str();
 }
 // The graphics screen at the last poll, for the page's test: its indices and its DAC.
-EMSCRIPTEN_KEEPALIVE int web_frame_width() { return web.frame.width; }
-EMSCRIPTEN_KEEPALIVE int web_frame_height() { return web.frame.height; }
-EMSCRIPTEN_KEEPALIVE uint8_t* web_frame_pixels() { return web.frame.pixels.data(); }
-EMSCRIPTEN_KEEPALIVE uint8_t* web_frame_dac() { return &web.frame.palette[0][0]; }
+EMSCRIPTEN_KEEPALIVE int web_frame_width()
+{
+    return web.frame.width;
+}
+EMSCRIPTEN_KEEPALIVE int web_frame_height()
+{
+    return web.frame.height;
+}
+EMSCRIPTEN_KEEPALIVE uint8_t* web_frame_pixels()
+{
+    return web.frame.pixels.data();
+}
+EMSCRIPTEN_KEEPALIVE uint8_t* web_frame_dac()
+{
+    return &web.frame.palette[0][0];
+}
 }
 
 int host_refused(const host_program&, int status)

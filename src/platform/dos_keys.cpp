@@ -5,6 +5,7 @@
 
 namespace {
 
+// clang-format off
 constexpr dos_key keys[] = {
     {"esc", 27, -1},   {"enter", 13, -1}, {"space", 32, -1}, {"tab", 9, -1},
     {"backspace", 8, -1},
@@ -17,6 +18,7 @@ constexpr dos_key keys[] = {
     {"f7", 0, scan_function(7)},   {"f8", 0, scan_function(8)},   {"f9", 0, scan_function(9)},
     {"f10", 0, scan_function(10)}, {"f11", 0, scan_function(11)}, {"f12", 0, scan_function(12)},
 };
+// clang-format on
 
 }  // namespace
 

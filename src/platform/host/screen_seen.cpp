@@ -2,9 +2,9 @@
 #include "platform/host/screen_seen.h"
 
 #include "platform/bios.h"
+#include "platform/host/text_render.h"
 #include "platform/pc.h"
 #include "platform/vga.h"
-#include "platform/host/text_render.h"
 
 namespace {
 
