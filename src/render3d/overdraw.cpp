@@ -93,10 +93,12 @@ bool faces_overlap(const face_call (&calls)[face_count], int n)
 {
     if (!std::any_of(calls, calls + n, worth_covering))
         return false;
+    // nearest first, where the faces that fill the viewport are; enough once past the mark
+    const double mark = viewport_width * viewport_height * 9 / 8.0;
     double total = 0;
-    for (int i = 0; i < n; i++)
+    for (int i = n - 1; i >= 0 && total <= mark; i--)
         total += area_in_viewport(calls[i]);
-    return total > viewport_width * viewport_height * 9 / 8.0;
+    return total > mark;
 }
 
 // The columns of each row that the faces seen so far paint: disjoint pieces in increasing
@@ -131,6 +133,15 @@ struct cover {
         }
         return run;
     }
+    // The first run of a row that nothing covers yet.
+    void first(int32_t y, Tspan run)
+    {
+        if (run.left >= run.right)
+            return;
+        piece[y][0] = run;
+        pieces[y] = 1;
+        full_rows += full(y);
+    }
     void add(int32_t y, Tspan run)
     {
         if (run.left >= run.right)
@@ -158,7 +169,19 @@ struct cover {
 cover covered;
 Tspan limits[face_count][viewport_height];
 
-enum class seen : uint8_t { whole, part, none };
+enum class seen : uint8_t { whole, part, none, drawn };
+
+// The runs of the face that Tpoly drew last, on its rows first .. end − 1: the columns
+// from the left to the right one of its two edge tables' there, clipped to the viewport,
+// as Tpoly_runs finds them.
+void runs_drawn(int32_t first, int32_t end, Tspan (&runs)[viewport_height])
+{
+    for (int32_t y = first; y < end; y++) {
+        const int16_t a = Tedge1[y].x, b = Tedge2[y].x;
+        const int16_t left = a < b ? a : b, right = a < b ? b : a;
+        runs[y] = {std::max<int16_t>(left, 0), std::min<int16_t>(right, viewport_width)};
+    }
+}
 
 void draw_covered(const face_call (&calls)[face_count], int n)
 {
@@ -183,7 +206,23 @@ void draw_covered(const face_call (&calls)[face_count], int n)
         }
         const int16_t* a = calls[i].a;
         Tspan runs[viewport_height];
+        if (i == n - 1) {
+            // The nearest face is drawn now, and its runs read from the edge tables that it
+            // leaves. Where a farther face shows too it is drawn again last, over it.
+            draw_whole(calls[i]);
+            runs_drawn(first, end, runs);
+            for (int32_t y = first; y < end; y++)
+                covered.first(y, runs[y]);
+            how[i] = seen::drawn;
+            continue;
+        }
         Tpoly_runs(a[0], a[1], a[4], a[5], a[8], a[9], runs);
+        if (bare) {  // nothing nearer on its rows: it shows whole, and its runs cover them
+            for (int32_t y = first; y < end; y++)
+                covered.first(y, runs[y]);
+            how[i] = seen::whole;
+            continue;
+        }
         bool whole = true, none = true;
         for (int32_t y = first; y < end; y++) {  // the rows that Tpoly_limited reads
             const Tspan shown = covered.uncovered(y, runs[y]);
@@ -194,9 +233,10 @@ void draw_covered(const face_call (&calls)[face_count], int n)
         }
         how[i] = whole ? seen::whole : none ? seen::none : seen::part;
     }
+    const bool more = std::any_of(how, how + n - 1, [](seen h) { return h != seen::none; });
     for (int i = 0; i < n; i++) {
         const int16_t* a = calls[i].a;
-        if (how[i] == seen::whole)
+        if (how[i] == seen::whole || (how[i] == seen::drawn && more))
             draw_whole(calls[i]);
         else if (how[i] == seen::part)
             Tpoly_limited(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10],
