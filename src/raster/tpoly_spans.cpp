@@ -60,11 +60,11 @@ struct walker {
     int64_t Mi;       // |m| = Mi·2^(em − 150)
     int32_t em;
     uint32_t key = 0xFFFFFFFF;  // sign and exponent of s for which the rest holds
-    bool closed;      // the binade's adds can be taken in closed form
-    bool up;          // m has the sign of s: S grows
-    bool tie;         // |m| ends in half a unit
-    int32_t q;        // u = 2^−q
-    int64_t D, ceil_a;
+    bool closed = false;  // the binade's adds can be taken in closed form
+    bool up = false;      // m has the sign of s: S grows
+    bool tie = false;     // |m| ends in half a unit
+    int32_t q = 0;        // u = 2^−q
+    int64_t D = 0, ceil_a = 0;
 
     walker(float s0, float m0) : s(s0), m(m0), mb(bits(m0))
     {
