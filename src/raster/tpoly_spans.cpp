@@ -7,8 +7,8 @@
 // each add moves the bits of s by the same step (see tpoly_sums.cpp), so the adds that keep
 // s below the next whole number (or above the last) are counted in integers. The span gets
 // its texel, the add that leaves it is taken as it stands, and the next span begins. The
-// spans go into a row-major picture, 16 bytes a store, which 16 × 16 blocks carry into the
-// column-major Virtual.
+// column-major Virtual then takes 16 rows' spans a column at a time, one 16-byte store a
+// column, each row a lane that changes only where a span of its row starts or ends.
 #include "raster/tpoly_spans.h"
 
 #include <algorithm>
@@ -18,7 +18,6 @@
 #include "raster/buffers.h"
 #include "raster/tpoly.h"
 #include "raster/tpoly_sums.h"
-#include "raster/transpose16.h"
 
 namespace tpoly_spans {
 
@@ -153,6 +152,21 @@ struct walker {
     const int32_t t = int32_t(s);
     return t + (float(t) < s);
 }
+[[gnu::always_inline]] inline int64_t ceiling(double s)
+{
+    const int64_t t = int64_t(s);
+    return t + (double(t) < s);
+}
+
+// Whether ceil(s) holds over the next k adds of m, for certain: each add rounds by at most
+// half an ulp of its sum, so the sums stay within k·2^−23 of the largest of them (and of
+// 2^−149 a step, beside zero) around the straight line from s to s + k·m.
+[[gnu::always_inline]] inline bool holds(float s, float m, int32_t k)
+{
+    const double from = s, to = double(s) + double(k) * double(m);
+    const double err = k * std::max(std::fabs(from), std::fabs(to)) * 0x1p-23 + 0x1p-100;
+    return ceiling(std::min(from, to) - err) == ceiling(std::max(from, to) + err);
+}
 
 }  // namespace
 
@@ -164,9 +178,11 @@ int32_t steady_adds(float s, float m, int32_t most, int32_t& step)
 
 namespace {
 
-// The spans, row by row (16 bytes more a row: a span's last store may reach past the row),
-// and each row's drawn columns (left == right: no row).
-uint8_t picture[viewport_height][viewport_width + 16];
+// Where each row's texel changes, in column order: the column and the texel from there on
+// (the first at the row's first drawn column), up to the row's last drawn column (left ==
+// right: no row).
+uint8_t span_start[viewport_height][viewport_width], span_texel[viewport_height][viewport_width];
+uint8_t spans[viewport_height];
 int16_t drawn_left[viewport_height], drawn_right[viewport_height];
 Tspan rest[viewport_height];
 
@@ -174,67 +190,96 @@ Tspan rest[viewport_height];
 void spans_of_row(int32_t y, int32_t x, int32_t n, float tx, float mtx, float ty, float mty,
                   int32_t tex_base)
 {
-    uint8_t* const row = picture[y];
     walker u(tx, mtx), v(ty, mty);
+    int count = 0;
     while (n > 0) {
         // (the sums stay within a few columns' steps of the row's ends, 16-bit values)
         const int32_t ofs = ceiling(v.s) * 64 + ceiling(u.s);
         const uint8_t texel = textable[texel_index(tex_base + ofs)];
+        if (count == 0 || span_texel[y][count - 1] != texel) {
+            span_start[y][count] = uint8_t(x);
+            span_texel[y][count++] = texel;
+        }
+        // past a change, the rest of the row at once where no ceiling can change on it (its
+        // sums are not needed past it); otherwise the adds that keep the texel, in closed form
+        if (count > 1 && holds(u.s, u.m, n - 1) && holds(v.s, v.m, n - 1))
+            break;
         int32_t step_u, step_v;
         const int32_t ku = u.kept(n - 1, step_u);
-        const int32_t kv = v.kept(ku, step_v);
-        const int32_t k = std::min(ku, kv);  // the adds after this column that keep the texel
-        // 16 bytes a store from the span's start; what passes its end the next span
-        // overwrites, or it lies past the row's end
-        const bytes16 fill = bytes16{} + texel;
-        for (int32_t c = 0; c <= k; c += 16)
-            std::memcpy(row + x + c, &fill, 16);
+        const int32_t k = std::min(ku, v.kept(ku, step_v));
         u.advance(k, step_u);
         v.advance(k, step_v);
         x += k + 1;
         n -= k + 1;
     }
+    spans[y] = uint8_t(count);
 }
 
-typedef int8_t signed16 __attribute__((vector_size(16)));
+typedef uint8_t bytes16 __attribute__((vector_size(16)));
 
-// The drawn columns of rows top .. bottom − 1 from the picture into Virtual, 16 rows and 16
-// columns a block (the last blocks moved back to end on the viewport's edge: what they write
-// twice is the same); a block that every row draws across goes straight in, any other
-// through the mask of the rows' drawn columns.
+// The spans of rows top .. bottom − 1 into Virtual, 16 rows a block (the last block moved up
+// to end on the viewport's last row: what it writes twice is the same), one 16-byte store a
+// column: each row a lane of the column's texels and of its mask, changed only at the
+// columns where the row's texel changes or its drawn columns end, gathered by column.
 void put_rows(int32_t top, int32_t bottom)
 {
     constexpr int block = 16;
+    constexpr int16_t none = -1;
+    struct change {
+        int16_t next;  // the next change at the same column
+        uint8_t lane, texel;
+        bool on;  // false: the row's drawn columns end here
+    };
+    static change changes[block * (viewport_width + 1)];  // every span, and each end
+    int16_t first[viewport_width];  // the first change at each column
     for (int32_t y = top; y < bottom; y += block) {
         const int32_t y0 = std::min(y, viewport_height - block);
-        int32_t lo = viewport_width, hi = 0, inner_lo = 0, inner_hi = viewport_width;
-        signed16 left, right;  // less 128, so that 0 .. 160 fit signed bytes
+        int32_t lo = viewport_width, hi = 0;
         for (int i = 0; i < block; i++) {
-            const int32_t l = drawn_left[y0 + i], r = drawn_right[y0 + i];
-            left[i] = int8_t(l - 128);
-            right[i] = int8_t(r - 128);
-            inner_lo = std::max(inner_lo, l), inner_hi = std::min(inner_hi, r);
-            if (l < r)
-                lo = std::min(lo, l), hi = std::max(hi, r);
+            const int32_t r = y0 + i;
+            if (drawn_left[r] < drawn_right[r])
+                lo = std::min<int32_t>(lo, drawn_left[r]), hi = std::max<int32_t>(hi, drawn_right[r]);
         }
-        for (int32_t x = lo / block * block; x < hi; x += block) {
-            const int32_t x0 = std::min(x, viewport_width - block);
-            bytes16 w[block];
-            for (int i = 0; i < block; i++)
-                std::memcpy(&w[i], &picture[y0 + i][x0], block);
-            transpose16(w);
-            const bool whole = inner_lo <= x0 && x0 + block <= inner_hi;
-            for (int j = 0; j < block; j++) {
-                uint8_t* const column = &Virtual[(x0 + j) * viewport_height + y0];
-                if (whole) {
-                    std::memcpy(column, &w[j], block);
-                    continue;
+        if (lo >= hi)
+            continue;
+        std::fill(first + lo, first + hi, none);
+        int16_t count = 0;
+        auto add = [&](int32_t x, int i, uint8_t texel, bool on) {
+            changes[count] = {first[x], uint8_t(i), texel, on};
+            first[x] = count++;
+        };
+        for (int i = 0; i < block; i++) {
+            const int32_t r = y0 + i;
+            if (drawn_left[r] >= drawn_right[r])
+                continue;
+            for (int k = 0; k < spans[r]; k++)
+                add(span_start[r][k], i, span_texel[r][k], true);
+            if (drawn_right[r] < hi)
+                add(drawn_right[r], i, 0, false);
+        }
+        bytes16 texels = {}, mask = {};
+        int shown = 0;  // lanes drawn
+        for (int32_t x = lo; x < hi; x++) {
+            for (int16_t c = first[x]; c != none; c = changes[c].next) {
+                const change& ch = changes[c];
+                bytes16 lane = {};
+                lane[ch.lane] = 0xFF;
+                const bool was = mask[ch.lane] != 0;
+                if (ch.on) {
+                    texels = (texels & ~lane) | ((bytes16{} + ch.texel) & lane);
+                    mask |= lane;
+                } else {
+                    mask &= ~lane;
                 }
-                const signed16 at = signed16{} + int8_t(x0 + j - 128);
-                const bytes16 mask = (bytes16)((left <= at) & (at < right));
+                shown += int(ch.on) - int(was);
+            }
+            uint8_t* const column = &Virtual[x * viewport_height + y0];
+            if (shown == block) {
+                std::memcpy(column, &texels, block);
+            } else if (shown > 0) {
                 bytes16 old;
                 std::memcpy(&old, column, block);
-                const bytes16 out = (w[j] & mask) | (old & ~mask);
+                const bytes16 out = (texels & mask) | (old & ~mask);
                 std::memcpy(column, &out, block);
             }
         }
@@ -314,7 +359,7 @@ const Tspan* fill_few(int32_t top, int32_t bottom, int16_t txn, const Tspan* lim
     if (taken > 0)
         put_rows(top, bottom);
     for (int32_t y = top; y < bottom; y++)
-        drawn_left[y] = drawn_right[y] = 0;
+        drawn_left[y] = drawn_right[y] = 0, spans[y] = 0;
     return left_over > 0 ? rest : nullptr;
 }
 
