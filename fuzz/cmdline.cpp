@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz.h"
-#include "platform/host/host.h"
+#include "platform/host/options.h"
 #include "platform/keyboard.h"
 #include "scene_cli.h"
 

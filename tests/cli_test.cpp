@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/host/host.h"
+#include "platform/host/options.h"
 #include "png_read.h"
 #include "run_demo.h"
 

@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host/host.h"
 #include "platform/host/screen_image.h"
+
+struct host_options;
 
 // One back end. `--video NAME` picks the row whose `name` it is. Every field is set, except
 // that `console_text` may be nullptr.

@@ -1,6 +1,6 @@
 // gif_recorder.cpp -- the recorder's animated GIF: indexed frames as the screen holds them
 #include "platform/host/gif_recorder.h"
-#include "platform/host/host.h"
+#include "platform/host/host_notice.h"
 
 #include <gif_lib.h>
 

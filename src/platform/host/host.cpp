@@ -2,7 +2,6 @@
 // and recorder set up, the program run, and everything given back after it
 #include "platform/host/host.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,13 +11,17 @@
 #include <filesystem>
 
 #include "platform/keyboard.h"
+#include "platform/machine.h"
 #include "platform/notice.h"
 #include "platform/pc.h"
 #include "platform/vga.h"
 #include "platform/host/backend.h"
 #include "platform/host/gif_recorder.h"
+#include "platform/host/host_notice.h"
 #include "platform/host/host_poll.h"
+#include "platform/host/key_log.h"
 #include "platform/host/terminal.h"
+#include "platform/host/text_screen.h"
 
 const host_backend* const host_backends[] = {&video_sdl, &video_term, &video_none, nullptr};
 
@@ -26,58 +29,21 @@ namespace {
 
 const host_program* program_running = nullptr;
 const host_backend* video = nullptr;
-// Whether the console's cursor stands at the start of a line, as far as the program's text
-// and the text screen's cursor moves tell.
-bool console_at_line_start = true;
 
 void fail(const std::string& message)
 {
     host_notice(std::string(program_running->name) + ": " + message);
 }
 
-void note_line_start(std::string_view bytes)
-{
-    for (size_t i = 0; i < bytes.size(); i++) {
-        char c = bytes[i];
-        if (c == '\n' || c == '\r') {
-            console_at_line_start = true;
-        } else if (c == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
-            size_t j = i + 2;
-            while (j < bytes.size() && static_cast<unsigned char>(bytes[j]) >= 0x20 &&
-                   static_cast<unsigned char>(bytes[j]) <= 0x3F)
-                j++;
-            // A cursor move: ESC [ row ; column H, the column 1 when left out.
-            if (j < bytes.size() && bytes[j] == 'H') {
-                std::string_view params = bytes.substr(i + 2, j - i - 2);
-                size_t semi = params.find(';');
-                std::string_view column =
-                    semi == std::string_view::npos ? "" : params.substr(semi + 1);
-                console_at_line_start = column.empty() || column == "1";
-            }
-            i = j;
-        } else if (static_cast<unsigned char>(c) >= 0x20) {
-            console_at_line_start = false;
-        }
-    }
-}
-
 // The program's console text: to the back end, or straight to standard output.
 void console_text(std::string_view bytes)
 {
-    note_line_start(bytes);
+    host_notice_follow(bytes);
     if (video && video->console_text) {
         video->console_text(bytes);
         return;
     }
     terminal_write(bytes);
-}
-
-// Standard error and standard output showing in the same place (one terminal, one file).
-bool stderr_joins_stdout()
-{
-    struct stat out {}, err {};
-    return fstat(STDOUT_FILENO, &out) == 0 && fstat(STDERR_FILENO, &err) == 0 &&
-           out.st_dev == err.st_dev && out.st_ino == err.st_ino;
 }
 
 const host_backend* choose_backend(const std::string& name)
@@ -115,20 +81,10 @@ std::string absolute(const std::string& path)
 
 }  // namespace
 
-void host_notice(const std::string& line)
-{
-    // A notice starts its own line, even after a prompt that is waiting for a key.
-    if (!console_at_line_start && stderr_joins_stdout())
-        std::fputc('\n', stderr);
-    std::fprintf(stderr, "%s\n", line.c_str());
-    if (stderr_joins_stdout())
-        console_at_line_start = true;
-}
-
 int host_run(const host_program& program, const host_options& given, int (*entry)())
 {
     program_running = &program;
-    console_at_line_start = true;
+    host_notice_reset();
     host_options options = given;
     // The program's notices about its files go out as the host's own.
     notice_program = program.name;
@@ -137,6 +93,7 @@ int host_run(const host_program& program, const host_options& given, int (*entry
     // Paths name places as the user sees them, before --dir moves the current directory.
     options.record = absolute(given.record);
     options.screenshot = absolute(given.screenshot);
+    options.record_keys = absolute(given.record_keys);
     std::error_code cwd_error;
     options.launch_dir = std::filesystem::current_path(cwd_error).string();
     if (!options.record.empty() && !gif_path(options.record)) {
@@ -152,8 +109,13 @@ int host_run(const host_program& program, const host_options& given, int (*entry
             return 2;
         }
     }
+    if (std::string error; !key_log_start(options.record_keys, error)) {
+        fail(error);
+        return 2;
+    }
     if (!options.dir.empty() && chdir(options.dir.c_str()) != 0) {
         fail("cannot enter " + options.dir + ": " + std::strerror(errno));
+        key_log_abandon();
         return 2;
     }
 
@@ -161,6 +123,7 @@ int host_run(const host_program& program, const host_options& given, int (*entry
     terminal_start();
     video = start_backend(options, error);
     if (!video) {
+        key_log_abandon();
         terminal_stop();
         fail(error);
         return 2;
@@ -171,18 +134,20 @@ int host_run(const host_program& program, const host_options& given, int (*entry
         video->stop();
         terminal_stop();
         video = nullptr;
+        key_log_abandon();
         fail(error);
         return 2;
     }
 
     pc_reset();
     text_screen_follow();
-    keyboard_reset();
     if (options.has_keys) {
         std::vector<key_step> steps;
         keyscript_parse(options.keys, steps, error);
         keyboard_use_script(steps);
     }
+    if (!options.record_keys.empty())
+        keyboard_log_keys();
     keyboard_on_poll = poll_on_poll;
     keyboard_wait = poll_on_wait;
     vga_on_mode_set = poll_on_mode_set;
@@ -198,6 +163,10 @@ int host_run(const host_program& program, const host_options& given, int (*entry
     // A recording or screenshot that could not be written ends the run with 3.
     if (!poll_finish())
         status = 3;
+    if (!key_log_finish(error)) {
+        fail(error);
+        status = 3;
+    }
     vga_on_mode_set = nullptr;
     keyboard_on_poll = nullptr;
     keyboard_wait = nullptr;

@@ -12,6 +12,7 @@
 #include "platform/keyboard.h"
 #include "platform/vga.h"
 #include "platform/host/gif_recorder.h"
+#include "platform/host/host_notice.h"
 #include "platform/host/screen_image.h"
 #include "platform/host/terminal.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/host/backend.h"
-#include "platform/host/host.h"
+#include "platform/host/options.h"
 
 // Before the program runs, with the options as host_run has settled them (absolute paths)
 // and the back end started; opens a GIF recording. False with the reason in `error`.

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "platform/host/backend.h"
+#include "platform/host/options.h"
 
 namespace {
 

@@ -15,6 +15,8 @@
 
 #include "platform/bios.h"
 #include "platform/host/backend.h"
+#include "platform/host/options.h"
+#include "platform/host/host_notice.h"
 #include "platform/host/terminal.h"
 #include "platform/host/text_render.h"
 #include "platform/host/window_icon.h"

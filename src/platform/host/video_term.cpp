@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/host/backend.h"
+#include "platform/host/options.h"
 #include "platform/host/term_render.h"
 #include "platform/host/terminal.h"
 
