@@ -16,7 +16,7 @@
 #include <cstring>
 
 #include "raster/buffers.h"
-#include "raster/tpoly.h"
+#include "raster/tedge.h"
 #include "raster/tpoly_sums.h"
 
 namespace tpoly_spans {
