@@ -52,7 +52,7 @@ inline point toward(double rx, double ry, double rz)
         m[2][c] = (double(p.rz) - o.rz) / 100;
     }
     const double b[3] = {rx - o.rx, ry - o.ry, rz - o.rz};
-    auto det = [](const double (&a)[3][3]) {
+    auto det = [](const double(&a)[3][3]) {
         return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
                a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
                a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
@@ -146,7 +146,8 @@ struct scene {
 
 // The bundled scene's bytes with these vertices and faces; faces past the list are vertex
 // 8 alone, which is never drawn.
-inline std::vector<uint8_t> with_object(std::vector<uint8_t> bytes, const std::array<point, 8>& v,
+inline std::vector<uint8_t> with_object(std::vector<uint8_t> bytes,
+                                        const std::array<point, 8>& v,
                                         const std::vector<face_spec>& faces)
 {
     auto int16 = [&](size_t at, int x) {
@@ -166,7 +167,8 @@ inline std::vector<uint8_t> with_object(std::vector<uint8_t> bytes, const std::a
             uint32_t u;
             std::memcpy(&u, &v[i][c], 4);
             for (size_t b = 0; b < 4; b++)
-                bytes[vertices_offset + i * vertex_record_size + 4 * c + b] = uint8_t(u >> (8 * b));
+                bytes[vertices_offset + i * vertex_record_size + 4 * c + b] = uint8_t(u >>
+                                                                                      (8 * b));
         }
     return bytes;
 }
@@ -174,38 +176,45 @@ inline std::vector<uint8_t> with_object(std::vector<uint8_t> bytes, const std::a
 inline scene projection(const std::vector<uint8_t>& bundled)
 {
     const float depth = 250;
-    const std::optional<point> v1 = search(aimed(10, 20, depth), fx_of, 10, on_whole(10, true, false));
-    const std::optional<point> v2 = search(aimed(120, 25, depth), fx_of, 120, on_whole(120, false, false));
-    const std::optional<point> v4 = search(aimed(20, 65, depth), fx_of, 20, on_whole(20, false, true));
-    const std::optional<point> v5 = search(aimed(125, 70, depth), fx_of, 125, on_whole(125, true, true));
+    const std::optional<point> v1 = search(aimed(10, 20, depth), fx_of, 10,
+                                           on_whole(10, true, false));
+    const std::optional<point> v2 = search(aimed(120, 25, depth), fx_of, 120,
+                                           on_whole(120, false, false));
+    const std::optional<point> v4 = search(aimed(20, 65, depth), fx_of, 20,
+                                           on_whole(20, false, true));
+    const std::optional<point> v5 = search(aimed(125, 70, depth), fx_of, 125,
+                                           on_whole(125, true, true));
     scene s{"projection", {}, v1 && v2 && v4 && v5};
     if (!s.found)
         return s;
     const point far = aimed(80, 50, 900);
-    s.bytes = with_object(bundled,
-                          {*v1, *v2, aimed(20, 60, depth), *v4, *v5, aimed(30, 95, depth), far, far},
-                          {{1, 2, 3, {0, 0, 63, 0, 0, 63}, 1}, {4, 5, 6, {0, 0, 63, 0, 0, 63}, 2}});
+    s.bytes = with_object(
+        bundled, {*v1, *v2, aimed(20, 60, depth), *v4, *v5, aimed(30, 95, depth), far, far},
+        {{1, 2, 3, {0, 0, 63, 0, 0, 63}, 1}, {4, 5, 6, {0, 0, 63, 0, 0, 63}, 2}});
     return s;
 }
 
 inline scene bound(const std::vector<uint8_t>& bundled)
 {
-    const std::optional<point> v1 = search(aimed(32767, 40, 10), fx_of, 32767, [](const point& v) {
-        const model::placed p = at(v);
-        return p.ok && p.fx == 32767.0f;
-    });
-    const std::optional<point> v2 = search(aimed(40, -32768, 5), fy_of, -32768, [](const point& v) {
-        const model::placed p = at(v);
-        return p.ok && p.fy == -32768.0f;
-    });
+    const std::optional<point> v1 = search(aimed(32767, 40, 10), fx_of, 32767,
+                                           [](const point& v) {
+                                               const model::placed p = at(v);
+                                               return p.ok && p.fx == 32767.0f;
+                                           });
+    const std::optional<point> v2 = search(aimed(40, -32768, 5), fy_of, -32768,
+                                           [](const point& v) {
+                                               const model::placed p = at(v);
+                                               return p.ok && p.fy == -32768.0f;
+                                           });
     scene s{"bound", {}, v1 && v2};
     if (!s.found)
         return s;
     const point far = aimed(80, 50, 900);
-    s.bytes = with_object(bundled,
-                          {*v1, *v2, aimed(20, 30, 250), aimed(20, 70, 250), aimed(150, 90, 250),
-                           aimed(100, 90, 250), far, far},
-                          {{3, 1, 4, {0, 0, 63, 0, 0, 63}, 1}, {2, 5, 6, {0, 0, 63, 0, 0, 63}, 2}});
+    s.bytes = with_object(
+        bundled,
+        {*v1, *v2, aimed(20, 30, 250), aimed(20, 70, 250), aimed(150, 90, 250),
+         aimed(100, 90, 250), far, far},
+        {{3, 1, 4, {0, 0, 63, 0, 0, 63}, 1}, {2, 5, 6, {0, 0, 63, 0, 0, 63}, 2}});
     return s;
 }
 
@@ -227,14 +236,16 @@ inline scene depth(const std::vector<uint8_t>& bundled)
         v1 = search(aimed(30, 20, rz1), rz_of, rz1,
                     [rz1](const point& v) { return at(v).rz == float(rz1); });
     }
-    const point v4 = aimed(50, 30, 339.3), v5 = aimed(130, 32, 339.5), v6 = aimed(50, 90, 339.4);
+    const point v4 = aimed(50, 30, 339.3), v5 = aimed(130, 32, 339.5),
+                v6 = aimed(50, 90, 339.4);
     const double other = (double(at(v4).rz) + at(v5).rz + at(v6).rz) / 3;
     scene s{"depth", {}, v1 && std::trunc(other) == key - 1 && std::round(other) == key - 1};
     if (!s.found)
         return s;
     const point far = aimed(80, 50, 900);
-    s.bytes = with_object(bundled, {*v1, v2, v3, v4, v5, v6, far, far},
-                          {{1, 2, 3, {0, 0, 63, 0, 0, 63}, 1}, {4, 5, 6, {0, 0, 63, 0, 0, 63}, 2}});
+    s.bytes = with_object(
+        bundled, {*v1, v2, v3, v4, v5, v6, far, far},
+        {{1, 2, 3, {0, 0, 63, 0, 0, 63}, 1}, {4, 5, 6, {0, 0, 63, 0, 0, 63}, 2}});
     return s;
 }
 

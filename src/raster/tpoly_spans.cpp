@@ -56,13 +56,13 @@ namespace {
 struct walker {
     float s, m;
     uint32_t mb;
-    int64_t Mi;       // |m| = Mi·2^(em − 150)
+    int64_t Mi;  // |m| = Mi·2^(em − 150)
     int32_t em;
     uint32_t key = 0xFFFFFFFF;  // sign and exponent of s for which the rest holds
-    bool closed = false;  // the binade's adds can be taken in closed form
-    bool up = false;      // m has the sign of s: S grows
-    bool tie = false;     // |m| ends in half a unit
-    int32_t q = 0;        // u = 2^−q
+    bool closed = false;        // the binade's adds can be taken in closed form
+    bool up = false;            // m has the sign of s: S grows
+    bool tie = false;           // |m| ends in half a unit
+    int32_t q = 0;              // u = 2^−q
     int64_t D = 0, ceil_a = 0;
 
     walker(float s0, float m0) : s(s0), m(m0), mb(bits(m0))
@@ -84,7 +84,8 @@ struct walker {
         closed = e >= 2 && q > 0 && sh >= 1 && sh <= 25;
         if (!closed)
             return;
-        const int64_t a = Mi >> sh, r = Mi & ((int64_t(1) << sh) - 1), half = int64_t(1) << (sh - 1);
+        const int64_t a = Mi >> sh, r = Mi & ((int64_t(1) << sh) - 1),
+                      half = int64_t(1) << (sh - 1);
         tie = r == half;
         // the rounded step: to nearest, a tie to the even multiple (from an even S)
         D = a + ((r > half || (tie && (a & 1))) ? 1 : 0);
@@ -113,7 +114,8 @@ struct walker {
             return 0;  // a tie from an odd multiple: the add as it stands evens it
         // every S + |m| (or S − |m|) must lie in [2^23, 2^24]: S, S ± D, … , S ± (dist / D)·D
         // each take their add exactly, (dist + D) / D adds
-        const int64_t dist = up ? (int64_t(1) << 24) - ceil_a - S : S - (int64_t(1) << 23) - ceil_a;
+        const int64_t dist = up ? (int64_t(1) << 24) - ceil_a - S
+                                : S - (int64_t(1) << 23) - ceil_a;
         if (dist < 0)
             return 0;
         int64_t reach = dist + D;
@@ -181,7 +183,8 @@ namespace {
 // Where each row's texel changes, in column order: the column and the texel from there on
 // (the first at the row's first drawn column), up to the row's last drawn column (left ==
 // right: no row).
-uint8_t span_start[viewport_height][viewport_width], span_texel[viewport_height][viewport_width];
+uint8_t span_start[viewport_height][viewport_width],
+    span_texel[viewport_height][viewport_width];
 uint8_t spans[viewport_height];
 int16_t drawn_left[viewport_height], drawn_right[viewport_height];
 Tspan rest[viewport_height];
@@ -231,14 +234,15 @@ void put_rows(int32_t top, int32_t bottom)
         bool on;  // false: the row's drawn columns end here
     };
     static change changes[block * (viewport_width + 1)];  // every span, and each end
-    int16_t first[viewport_width];  // the first change at each column
+    int16_t first[viewport_width];                        // the first change at each column
     for (int32_t y = top; y < bottom; y += block) {
         const int32_t y0 = std::min(y, viewport_height - block);
         int32_t lo = viewport_width, hi = 0;
         for (int i = 0; i < block; i++) {
             const int32_t r = y0 + i;
             if (drawn_left[r] < drawn_right[r])
-                lo = std::min<int32_t>(lo, drawn_left[r]), hi = std::max<int32_t>(hi, drawn_right[r]);
+                lo = std::min<int32_t>(lo, drawn_left[r]),
+                hi = std::max<int32_t>(hi, drawn_right[r]);
         }
         if (lo >= hi)
             continue;
