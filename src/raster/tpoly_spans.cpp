@@ -12,6 +12,7 @@
 #include "raster/tpoly_spans.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -234,6 +235,12 @@ void put_rows(int32_t top, int32_t bottom)
         bool on;  // false: the row's drawn columns end here
     };
     static change changes[block * (viewport_width + 1)];  // every span, and each end
+    static const auto lanes = [] {
+        std::array<std::array<uint8_t, block>, block> l{};
+        for (int i = 0; i < block; i++)
+            l[size_t(i)][size_t(i)] = 0xFF;
+        return l;
+    }();
     int16_t first[viewport_width];                        // the first change at each column
     for (int32_t y = top; y < bottom; y += block) {
         const int32_t y0 = std::min(y, viewport_height - block);
@@ -262,25 +269,27 @@ void put_rows(int32_t top, int32_t bottom)
                 add(drawn_right[r], i, 0, false);
         }
         bytes16 texels = {}, mask = {};
-        int shown = 0;  // lanes drawn
+        uint32_t drawn = 0;  // the lanes drawn, a bit each
         for (int32_t x = lo; x < hi; x++) {
             for (int16_t c = first[x]; c != none; c = changes[c].next) {
                 const change& ch = changes[c];
-                bytes16 lane = {};
-                lane[ch.lane] = 0xFF;
-                const bool was = mask[ch.lane] != 0;
+                // (a lane's mask from a table: a byte stored into a vector and read back
+                // whole would wait on the store)
+                bytes16 lane;
+                std::memcpy(&lane, lanes[ch.lane].data(), block);
                 if (ch.on) {
                     texels = (texels & ~lane) | ((bytes16{} + ch.texel) & lane);
                     mask |= lane;
+                    drawn |= 1u << ch.lane;
                 } else {
                     mask &= ~lane;
+                    drawn &= ~(1u << ch.lane);
                 }
-                shown += int(ch.on) - int(was);
             }
             uint8_t* const column = &Virtual[x * viewport_height + y0];
-            if (shown == block) {
+            if (drawn == 0xFFFF) {
                 std::memcpy(column, &texels, block);
-            } else if (shown > 0) {
+            } else if (drawn != 0) {
                 bytes16 old;
                 std::memcpy(&old, column, block);
                 const bytes16 out = (texels & mask) | (old & ~mask);
