@@ -2,11 +2,12 @@
 // face paints over it
 //
 // drawfaces paints from the farthest face to the nearest, so a pixel that a nearer face
-// paints again is never seen. Here the faces are taken nearest first: Tpoly_runs gives the
-// columns that each one paints on each row, and each face is drawn (Tpoly_limited) only
-// from the first to the last column of each row that no nearer face paints. Tpoly_limited
-// gives every pixel it draws the texel that the whole triangle gives it, so the picture is
-// the same.
+// paints again is never seen. Here the faces are taken nearest first: the nearest is drawn
+// at once and its runs read from the edge tables it leaves, Tpoly_runs gives the columns
+// that each farther one paints on each row, and each is drawn (Tpoly_limited) only from the
+// first to the last column of each row that no nearer face paints, farthest first, the
+// nearest again last if any of them shows. Tpoly_limited gives every pixel it draws the
+// texel that the whole triangle gives it, so the picture is the same.
 #include "render3d/overdraw.h"
 
 #include <algorithm>
