@@ -12,6 +12,7 @@
 
 #include "raster/buffers.h"
 #include "raster/tpoly_lanes.h"
+#include "raster/tpoly_spans.h"
 #include "raster/tpoly_sums.h"
 
 Tedge Tedge1[tedge_rows];
@@ -486,12 +487,15 @@ void scan_edges(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot)
         const int32_t end = std::min<int32_t>(bot.y, viewport_height);
         if (first >= end)
             return;  // no row in the viewport: no edge need be walked
+        // rows of few texels as spans of one; the others in lanes
         if (form == tpoly_form::avx2) {
             scan_clipped_avx2(top, mdl, bot);
-            tpoly_lanes::fill_clipped_avx2(first, end, txn, limits);
+            if (const Tspan* rest = tpoly_spans::fill_few(first, end, txn, limits, true))
+                tpoly_lanes::fill_clipped_avx2(first, end, txn, rest);
         } else {
             scan_clipped_sse2(top, mdl, bot);
-            tpoly_lanes::fill_clipped_sse2(first, end, txn, limits);
+            if (const Tspan* rest = tpoly_spans::fill_few(first, end, txn, limits, false))
+                tpoly_lanes::fill_clipped_sse2(first, end, txn, rest);
         }
         return;
     }

@@ -4,21 +4,13 @@
 #include <cstdint>
 
 #include "raster/buffers.h"
+#include "raster/tedge.h"
 
-// Where one edge crosses one row: the column, and the texture column and row there.
-struct Tedge {
-    int16_t x, u, v;
-};
 // One corner as Tpoly keeps it: screen column and row, texture column and row.
 struct Tpoint {
     int16_t x, y, tx, ty;
 };
 
-// Indexed by screen row. Tedge1 takes the long edge, Tedge2 the two short ones; never
-// cleared: a call reads only the rows that it has written itself.
-constexpr int tedge_rows = 200;
-extern Tedge Tedge1[tedge_rows];
-extern Tedge Tedge2[tedge_rows];
 // The corners of the current call, in the order given.
 extern Tpoint tp[3];
 
@@ -53,10 +45,6 @@ void Tpoly_form(tpoly_form form, int16_t x1, int16_t y1, int16_t tx1, int16_t ty
                 int16_t y2, int16_t tx2, int16_t ty2, int16_t x3, int16_t y3, int16_t tx3,
                 int16_t ty3, int16_t txn);
 
-// Columns left .. right − 1 of one viewport row; nothing where right ≤ left.
-struct Tspan {
-    int16_t left, right;
-};
 // What Tpoly writes on each viewport row, exactly: its run of columns, clipped to the
 // viewport. Only the corners' rows and columns matter; the edge tables are not touched.
 void Tpoly_runs(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3,
