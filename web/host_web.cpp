@@ -370,6 +370,14 @@ EMSCRIPTEN_KEEPALIVE const char* web_text()
     return text_lines.c_str();
 }
 // The graphics screen at the last poll, for the page's test: its indices and its DAC.
+// The keys that the program has read, as the key script that --record-keys writes.
+EMSCRIPTEN_KEEPALIVE const char* web_keys()
+{
+    static std::string script;
+    script = keyscript_format(keyboard_logged_keys());
+    return script.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE int web_frame_width()
 {
     return web.frame.width;
@@ -411,6 +419,8 @@ int host_run(const host_program& program, const host_options& options, int (*ent
     web.grid.fps = run_fps(options, true);
     web.last_yield = emscripten_get_now();
     run_setup(options, {on_poll, on_wait, on_mode_set});
+    // The page's "Save keys" and "Link" give the keys read so far as a key script.
+    keyboard_log_keys();
     web.running = true;
 
     // Unbuffered, so that a prompt shows before the program waits for a key.

@@ -9,6 +9,8 @@ const view = document.getElementById("view");
 const titleLabel = document.getElementById("title");
 const statusLine = document.getElementById("status");
 const shotButton = document.getElementById("shot");
+const keysButton = document.getElementById("savekeys");
+const linkButton = document.getElementById("link");
 
 // The picture at its own size, one canvas pixel a screen pixel, as the program fills it.
 const base = document.createElement("canvas");
@@ -26,6 +28,7 @@ const y3d = (window.y3d = {
   captures: {},
   wanted: new Set((window.y3dCapture && window.y3dCapture.polls) || []),
   status: "loading",
+  link: "",  // the last address that the Link button made
   runs: 0,   // starts of the program, the first one included
   typed: [],  // the codes that keys on the page gave the program
   polls: 0,
@@ -80,7 +83,7 @@ function paint(m) {
   baseContext.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
   if (resized) fit();
   else showBase();
-  shotButton.disabled = false;
+  shotButton.disabled = keysButton.disabled = linkButton.disabled = false;
   return true;
 }
 
@@ -182,7 +185,7 @@ function start() {
   y3d.runs++;
   y3d.status = "running";
   y3d.polls = 0;
-  shotButton.disabled = true;
+  shotButton.disabled = keysButton.disabled = linkButton.disabled = true;
   say("");
   const errors = [];
   createY3d({
@@ -270,6 +273,39 @@ function screenshot() {
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
 }
 
+// The keys that the program has read so far, as the key script that --record-keys writes:
+// played back, the run gives the same screens at the same polls.
+function keysRead() {
+  if (!run || !run.ready) return "";
+  return run.module.UTF8ToString(run.module._web_keys());
+}
+
+function saveKeys() {
+  const script = keysRead();
+  if (!script) return;
+  const link = document.createElement("a");
+  link.href = URL.createObjectURL(new Blob([script], { type: "text/plain" }));
+  link.download = "y3d-keys.txt";
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+}
+
+// This page's address with ?keys= for the run so far (and its ?fps=), to the clipboard.
+function copyLink() {
+  const script = keysRead();
+  if (!script) return;
+  const query = new URLSearchParams();
+  if (params.has("fps")) query.set("fps", params.get("fps"));
+  query.set("keys", script.replace(/\s+/g, " ").trim());
+  const url = location.origin + location.pathname + "?" + query.toString().replace(/\+/g, "%20");
+  y3d.link = url;
+  const shown = () => say("Link to this run: " + url, false);
+  if (navigator.clipboard && window.isSecureContext)
+    navigator.clipboard.writeText(url).then(() => say("The link to this run is copied.", false),
+                                            shown);
+  else shown();
+}
+
 // A background is a BMP file; anything else stands for the scene.
 async function useFiles(list) {
   let used = false;
@@ -285,6 +321,8 @@ async function useFiles(list) {
 
 document.getElementById("fullscreen").addEventListener("click", toggleFullscreen);
 shotButton.addEventListener("click", screenshot);
+keysButton.addEventListener("click", saveKeys);
+linkButton.addEventListener("click", copyLink);
 document.getElementById("restart").addEventListener("click", start);
 const picker = document.getElementById("pick");
 picker.addEventListener("change", () => {

@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "raster/buffers.h"
+#include "raster/tpoly_spans.h"
 #include "raster/tpoly_sums.h"
 #include "raster/tpoly_tables.h"
 
@@ -796,11 +797,15 @@ void draw_inside_avx2(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot, i
     fill_avx2(top.y, bot.y, txn, left_side(top, mdl, bot));
 }
 
+// Rows of few texels go as spans of one texel (tpoly_spans.h), the others in lanes.
 void draw_clipped_sse2(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot, int16_t txn,
                        const Tspan* limits)
 {
     scan_clipped_sse2(top, mdl, bot);
-    fill<true>(std::max<int32_t>(top.y, 0), std::min<int32_t>(bot.y, viewport_height), txn, limits);
+    const int32_t first = std::max<int32_t>(top.y, 0);
+    const int32_t end = std::min<int32_t>(bot.y, viewport_height);
+    if (const Tspan* rest = tpoly_spans::fill_few(first, end, txn, limits, false))
+        fill<true>(first, end, txn, rest);
 }
 
 [[gnu::target("avx2,bmi")]] void draw_clipped_avx2(const Tpoint& top, const Tpoint& mdl,
@@ -808,8 +813,10 @@ void draw_clipped_sse2(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot, 
                                                    const Tspan* limits)
 {
     scan_clipped_avx2(top, mdl, bot);
-    fill<true, true>(std::max<int32_t>(top.y, 0), std::min<int32_t>(bot.y, viewport_height), txn,
-                     limits);
+    const int32_t first = std::max<int32_t>(top.y, 0);
+    const int32_t end = std::min<int32_t>(bot.y, viewport_height);
+    if (const Tspan* rest = tpoly_spans::fill_few(first, end, txn, limits, true))
+        fill<true, true>(first, end, txn, rest);
 }
 
 bool have_sse2()

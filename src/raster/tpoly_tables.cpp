@@ -1,6 +1,4 @@
-// tpoly_tables.cpp -- Tpoly's corners and edge tables
+// tpoly_tables.cpp -- Tpoly's corners
 #include "raster/tpoly_tables.h"
 
-Tedge Tedge1[tedge_rows];
-Tedge Tedge2[tedge_rows];
 Tpoint tp[3];

@@ -1,4 +1,5 @@
-// tpoly_tables.h -- what Tpoly keeps while it draws: its corners and its two edge tables
+// tpoly_tables.h -- what Tpoly keeps while it draws: its corners (the edge tables: tedge.h),
+// and the rules that its forms share
 #pragma once
 
 #include <algorithm>
@@ -6,28 +7,15 @@
 #include <cstdint>
 
 #include "raster/buffers.h"
+#include "raster/tedge.h"
 
-// Where one edge crosses one row: the column, and the texture column and row there.
-struct Tedge {
-    int16_t x, u, v;
-};
 // One corner as Tpoly keeps it: screen column and row, texture column and row.
 struct Tpoint {
     int16_t x, y, tx, ty;
 };
 
-// Indexed by screen row. Tedge1 takes the long edge, Tedge2 the two short ones; never
-// cleared: a call reads only the rows that it has written itself.
-constexpr int tedge_rows = 200;
-extern Tedge Tedge1[tedge_rows];
-extern Tedge Tedge2[tedge_rows];
 // The corners of the current call, in the order given.
 extern Tpoint tp[3];
-
-// Columns left .. right − 1 of one viewport row; nothing where right ≤ left.
-struct Tspan {
-    int16_t left, right;
-};
 
 // The top, middle and bottom corner of three, as indexes.
 struct tpoly_ranks {

@@ -413,6 +413,47 @@ try {
     await page.close();
   }
 
+  // 5. A session played on the page at 70 polls a second: "Save keys" downloads the keys
+  //    that the program read and "Link" makes the address that replays them. The native
+  //    replay of the saved script gives the played screens at the same polls, and the
+  //    linked page gives the native replay's screens at every poll.
+  {
+    const kept = 120;  // polls whose screens the page keeps for the comparison
+    const every = Array.from({ length: kept }, (_, i) => i + 1);
+    const page = await open("", every);
+    await waitFor(page, () => /Pressione T/.test(window.y3d.text()));
+    await page.keyboard.press("t");
+    await waitFor(page, () => window.y3d.polls >= 1);
+    await page.keyboard.press("Enter");
+    for (const k of ["+", "a", "ArrowUp", "w", "-", "Escape"]) {
+      const at = await page.evaluate(() => window.y3d.polls);
+      await waitFor(page, (p) => window.y3d.polls >= p + 4, at);
+      await page.keyboard.press(k);
+    }
+    await waitFor(page, () => window.y3d.status === "ended 0");
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#savekeys")]);
+    assert.equal(download.suggestedFilename(), "y3d-keys.txt");
+    const script = fs.readFileSync(await download.path(), "utf8");
+    assert.match(script, /^t enter ~\d+ \+ ~\d+ a ~\d+ up ~\d+ w ~\d+ - ~\d+ esc\n$/, script);
+    await page.click("#link");
+    const link = await page.evaluate(() => window.y3d.link);
+    assert.equal(new URL(link).searchParams.get("keys"), script.trim(), link);
+    const played = await page.evaluate(() => window.y3d.polls);
+    const want = native(assets, script);
+    assert.equal(want.count, played, "polls of the native replay");
+    for (let poll = 1; poll <= Math.min(played, kept); poll++)
+      sameScreen(await captured(page, poll), want.frame(poll), `played, poll ${poll}`);
+    await page.close();
+
+    const replay = await open(new URL(link).search, every);
+    await waitFor(replay, () => window.y3d.status.startsWith("ended"));
+    assert.equal(await replay.evaluate(() => window.y3d.status), "ended 0");
+    assert.equal(await replay.evaluate(() => window.y3d.polls), played, "polls of the linked page");
+    for (let poll = 1; poll <= Math.min(played, kept); poll++)
+      sameScreen(await captured(replay, poll), want.frame(poll), `linked, poll ${poll}`);
+    await replay.close();
+  }
+
   assert.deepEqual(problems, [], "errors in the browser console");
   console.log("web page: all checks passed");
 } finally {
