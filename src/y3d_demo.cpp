@@ -42,11 +42,11 @@ int run(int argc, char** argv)
     host_options options;
     std::vector<std::string> operands;
     if (int status = host_parse_options(argc, argv, program, options, operands); status >= 0)
-        return status;
+        return host_refused(program, status);
     if (!operands.empty()) {
         std::fprintf(stderr, "y3d-demo: unexpected argument '%s' (try --help)\n",
                      operands[0].c_str());
-        return 2;
+        return host_refused(program, 2);
     }
     const fs::path installed = installed_scene_dir();
     std::error_code error;
