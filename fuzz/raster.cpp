@@ -28,6 +28,26 @@ FUZZ_UNTRACED void fill_texels(const uint8_t* texture, size_t size)
         std::memcpy(textable + i, texture, std::min(size, sizeof textable - i));
 }
 
+// A byte value that no texel has, or -1.
+FUZZ_UNTRACED int unused_texel_value()
+{
+    bool used[256] = {};
+    for (uint8_t t : textable)
+        used[t] = true;
+    for (int v = 0; v < 256; v++)
+        if (!used[v])
+            return v;
+    return -1;
+}
+
+// Virtual as a drawing with one texel value would leave it over zeros: 1 where the picture
+// is not the base it was drawn over.
+FUZZ_UNTRACED void written_pixels(const uint8_t* picture, uint8_t base)
+{
+    for (size_t i = 0; i < sizeof Virtual; i++)
+        Virtual[i] = picture[i] != base;
+}
+
 // Edge tables full of leftovers: a pattern that the input chooses.
 FUZZ_UNTRACED void fill_edges(uint32_t seed)
 {
@@ -184,15 +204,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         l = int8_t(in.u8());
     fill_texels(in.p, in.left);
 
+    // Virtual starts as a byte that no texel has, when there is one: then the first picture
+    // also shows which pixels Tpoly writes, and the plain form, which walks every column
+    // left of the viewport one add at a time, need not draw a third time to show it.
+    const int free_byte = unused_texel_value();
+    const uint8_t base = free_byte < 0 ? 0xA5 : uint8_t(free_byte);
+
     // Two runs over different leftovers give the same picture.
     // Buffers for the whole run: a new one at each input costs its page faults.
     static uint8_t vrtback[sizeof VrtBack], first[sizeof Virtual], screens[2][64000];
-    std::memset(Virtual, 0xA5, sizeof Virtual);
+    std::memset(Virtual, base, sizeof Virtual);
     std::memcpy(vrtback, VrtBack, sizeof vrtback);
     fill_edges(seed);
     tpoly(c);
     std::memcpy(first, Virtual, sizeof first);
-    std::memset(Virtual, 0xA5, sizeof Virtual);
+    std::memset(Virtual, base, sizeof Virtual);
     fill_edges(~seed * 2654435761u);
     tpoly(c);
     FUZZ_CHECK(std::memcmp(first, Virtual, sizeof Virtual) == 0,
@@ -204,7 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (tpoly_form form : tpoly_forms) {
         if (form == tpoly_form::plain || !tpoly_form_available(form))
             continue;
-        std::memset(Virtual, 0xA5, sizeof Virtual);
+        std::memset(Virtual, base, sizeof Virtual);
         fill_edges(seed * 31u + uint32_t(form));
         tpoly(c, form);
         FUZZ_CHECK(std::memcmp(first, Virtual, sizeof Virtual) == 0,
@@ -226,11 +252,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (tpoly_form form : tpoly_forms) {
         if (!tpoly_use_form(form))
             continue;
-        std::memset(Virtual, 0xA5, sizeof Virtual);
+        std::memset(Virtual, base, sizeof Virtual);
         fill_edges(seed * 17u + uint32_t(form));
         Tpoly_limited(c.x[0], c.y[0], c.tx[0], c.ty[0], c.x[1], c.y[1], c.tx[1], c.ty[1],
                       c.x[2], c.y[2], c.tx[2], c.ty[2], c.txn, limits);
-        int at = limited_difference(first, 0xA5, limits);
+        int at = limited_difference(first, base, limits);
         FUZZ_CHECK(at < 0, "the %s form, limited to %d .. %d, at (%d, %d): %d, whole %d",
                    tpoly_form_name(form), limits[at % viewport_height].left,
                    limits[at % viewport_height].right, at / viewport_height, at % viewport_height,
@@ -238,10 +264,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     tpoly_use_form(was);
 
-    // Coverage: one texel value everywhere shows which pixels Tpoly writes.
-    std::memset(textable, 1, sizeof textable);
-    std::memset(Virtual, 0, sizeof Virtual);
-    tpoly(c);
+    // Coverage: 1 where Tpoly writes, 0 elsewhere, from the first picture or else from a
+    // drawing with one texel value everywhere.
+    if (free_byte >= 0) {
+        written_pixels(first, base);
+    } else {
+        std::memset(textable, 1, sizeof textable);
+        std::memset(Virtual, 0, sizeof Virtual);
+        tpoly(c);
+    }
     int off_run = runs_difference(runs);
     FUZZ_CHECK(off_run < 0, "(%d, %d): Tpoly %d, run %d .. %d", off_run / viewport_height,
                off_run % viewport_height, Virtual[off_run], runs[off_run % viewport_height].left,
