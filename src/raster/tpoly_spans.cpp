@@ -232,7 +232,7 @@ void put_rows(int32_t top, int32_t bottom)
             l[size_t(i)][size_t(i)] = 0xFF;
         return l;
     }();
-    int16_t first[viewport_width];                        // the first change at each column
+    int16_t first[viewport_width];  // the first change at each column that has one
     for (int32_t y = top; y < bottom; y += block) {
         const int32_t y0 = std::min(y, viewport_height - block);
         int32_t lo = viewport_width, hi = 0;
@@ -244,10 +244,14 @@ void put_rows(int32_t top, int32_t bottom)
         }
         if (lo >= hi)
             continue;
-        std::fill(first + lo, first + hi, none);
+        // the columns with a change, a bit each: between two of them every column takes the
+        // same store
+        uint64_t at[(viewport_width + 63) / 64] = {};
         int16_t count = 0;
         auto add = [&](int32_t x, int i, uint8_t texel, bool on) {
-            changes[count] = {first[x], uint8_t(i), texel, on};
+            const uint64_t bit = uint64_t(1) << (x & 63);
+            changes[count] = {(at[x >> 6] & bit) ? first[x] : none, uint8_t(i), texel, on};
+            at[x >> 6] |= bit;
             first[x] = count++;
         };
         for (int i = 0; i < block; i++) {
@@ -259,9 +263,19 @@ void put_rows(int32_t top, int32_t bottom)
             if (drawn_right[r] < hi)
                 add(drawn_right[r], i, 0, false);
         }
+        // the first column with a change from column x on, or hi
+        auto next_change = [&](int32_t x) {
+            for (int32_t w = x >> 6; w * 64 < hi; w++) {
+                const uint64_t here = at[w] & (w == x >> 6 ? ~uint64_t(0) << (x & 63) : ~uint64_t(0));
+                if (here != 0)
+                    return std::min<int32_t>(hi, w * 64 + __builtin_ctzll(here));
+            }
+            return hi;
+        };
         bytes16 texels = {}, mask = {};
         uint32_t drawn = 0;  // the lanes drawn, a bit each
-        for (int32_t x = lo; x < hi; x++) {
+        // (the first drawn column always has a change: some row's first span starts there)
+        for (int32_t x = lo; x < hi;) {
             for (int16_t c = first[x]; c != none; c = changes[c].next) {
                 const change& ch = changes[c];
                 // (a lane's mask from a table: a byte stored into a vector and read back
@@ -277,14 +291,20 @@ void put_rows(int32_t top, int32_t bottom)
                     drawn &= ~(1u << ch.lane);
                 }
             }
-            uint8_t* const column = &Virtual[x * viewport_height + y0];
+            const int32_t until = next_change(x + 1);
+            uint8_t* column = &Virtual[x * viewport_height + y0];
             if (drawn == 0xFFFF) {
-                std::memcpy(column, &texels, block);
+                for (; x < until; x++, column += viewport_height)
+                    std::memcpy(column, &texels, block);
             } else if (drawn != 0) {
-                bytes16 old;
-                std::memcpy(&old, column, block);
-                const bytes16 out = (texels & mask) | (old & ~mask);
-                std::memcpy(column, &out, block);
+                for (; x < until; x++, column += viewport_height) {
+                    bytes16 old;
+                    std::memcpy(&old, column, block);
+                    const bytes16 out = (texels & mask) | (old & ~mask);
+                    std::memcpy(column, &out, block);
+                }
+            } else {
+                x = until;
             }
         }
     }
