@@ -42,9 +42,9 @@ TEST(Picture, AreaAndMultiples)
         {320, 200, false, false, 0, 720, {0, 0, 0, 0}, 1, 1},
     };
     for (const row& r : rows) {
-        SCOPED_TRACE(testing::Message() << r.width << "x" << r.height << (r.text ? " text" : "")
-                                        << (r.square ? " square" : "") << " in " << r.view_w
-                                        << "x" << r.view_h);
+        SCOPED_TRACE(testing::Message()
+                     << r.width << "x" << r.height << (r.text ? " text" : "")
+                     << (r.square ? " square" : "") << " in " << r.view_w << "x" << r.view_h);
         picture_rect a = picture_area(r.width, r.height, r.text, r.square, r.view_w, r.view_h);
         EXPECT_EQ(a.x, r.area.x);
         EXPECT_EQ(a.y, r.area.y);
@@ -93,8 +93,8 @@ std::vector<uint32_t> reference(const std::vector<uint8_t>& pixels, int width, i
     std::vector<uint32_t> across(size_t(area_w) * size_t(big_h));
     for (int y = 0; y < big_h; y++)
         for (int x = 0; x < area_w; x++)
-            across[size_t(y * area_w + x)] =
-                smooth(big_w, area_w, x, [&](long long i) { return big[size_t(y * big_w + i)]; });
+            across[size_t(y * area_w + x)] = smooth(
+                big_w, area_w, x, [&](long long i) { return big[size_t(y * big_w + i)]; });
     std::vector<uint32_t> out(size_t(area_w) * size_t(area_h));
     for (int y = 0; y < area_h; y++)
         for (int x = 0; x < area_w; x++)
@@ -117,10 +117,9 @@ TEST(Picture, ScalerIsTheRule)
     const size sizes[] = {
         {320, 200, 960, 720},  // the graphics at --scale 3
         {720, 400, 960, 720},  // the text screen there
-        {320, 200, 640, 480},  {720, 400, 320, 240}, {320, 200, 800, 600},
-        {320, 200, 1280, 960}, {800, 600, 400, 300}, {800, 600, 800, 600},
-        {7, 5, 23, 11},        {3, 2, 1, 1},         {1, 1, 5, 3},
-        {7, 7, 256, 256},  // weights of exactly half a 256th, rounded up
+        {320, 200, 640, 480}, {720, 400, 320, 240}, {320, 200, 800, 600}, {320, 200, 1280, 960},
+        {800, 600, 400, 300}, {800, 600, 800, 600}, {7, 5, 23, 11},       {3, 2, 1, 1},
+        {1, 1, 5, 3},         {7, 7, 256, 256},  // weights of exactly half a 256th, rounded up
     };
     picture_scaler scaler;  // one for all, as the window keeps one
     for (const size& s : sizes)
@@ -135,8 +134,8 @@ TEST(Picture, ScalerIsTheRule)
             std::vector<uint32_t> got(size_t(pitch) * size_t(s.area_h), 0x12345678u);
             scaler.scale(pixels.data(), s.width, s.height, colours, s.area_w, s.area_h,
                          got.data(), pitch);
-            std::vector<uint32_t> want =
-                reference(pixels, s.width, s.height, colours, s.area_w, s.area_h);
+            std::vector<uint32_t> want = reference(pixels, s.width, s.height, colours, s.area_w,
+                                                   s.area_h);
             int differ = 0;
             for (int y = 0; y < s.area_h; y++) {
                 for (int x = 0; x < s.area_w; x++)
@@ -152,7 +151,7 @@ TEST(Picture, ScalerIsTheRule)
 // of one colour keeps it: the reason for the multiples.
 TEST(Picture, EdgesSpreadOverOnePixel)
 {
-    const int cases[][3] = {{320, 3, 960}, {200, 4, 720}, {720, 2, 960}, {400, 2, 720},
+    const int cases[][3] = {{320, 3, 960}, {200, 4, 720},  {720, 2, 960}, {400, 2, 720},
                             {200, 3, 480}, {320, 4, 1280}, {200, 5, 960}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c[0] << " x" << c[1] << " in " << c[2]);
