@@ -11,6 +11,19 @@ wait_for() {
     done
 }
 
+# viewable_window PATTERN: the id of a window whose name matches PATTERN and that the X
+# server reports mapped and viewable (xwininfo's "Map State: IsViewable"); false while there
+# is none. Events go only to such a window: one not mapped yet, or gone, answers BadWindow.
+viewable_window() {
+    for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+        if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
+}
+
 # release_keys KEY...: a key pressed into a window that closed meanwhile can stay down (the
 # sender dies on the window's error between press and release) and repeat into the next
 # program's window; let it go before starting one.

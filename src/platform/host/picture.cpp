@@ -3,6 +3,10 @@
 
 #include <algorithm>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 picture_rect picture_area(int width, int height, bool text, bool square_pixels, int view_w,
                           int view_h)
 {
@@ -50,6 +54,39 @@ std::vector<picture_tap> picture_taps(int size, int multiple, int area)
     return taps;
 }
 
+namespace {
+
+// `out` = the blend of two rows, the second with the weight `w`: four pixels at a time
+// where SSE2 is (the same integers, lane by lane, as picture_blend).
+void blend_rows(const uint32_t* first, const uint32_t* second, uint32_t w, uint32_t* out,
+                int count)
+{
+    int x = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    const __m128i wa = _mm_set1_epi16(short(256 - w)), wb = _mm_set1_epi16(short(w));
+    for (; x + 4 <= count; x += 4) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + x));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second + x));
+        // 255·256 + 128 fits in 16 bits without sign trouble once shifted logically.
+        __m128i lo = _mm_add_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), wa),
+                          _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), wb)),
+            half);
+        __m128i hi = _mm_add_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), wa),
+                          _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), wb)),
+            half);
+        __m128i packed = _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), packed);
+    }
+#endif
+    for (; x < count; x++)
+        out[x] = picture_blend(first[x], second[x], w);
+}
+
+}  // namespace
+
 void picture_scaler::scale(const uint8_t* pixels, int width, int height,
                            const uint32_t (&colours)[256], int area_w, int area_h,
                            uint32_t* out, int pitch)
@@ -63,6 +100,7 @@ void picture_scaler::scale(const uint8_t* pixels, int width, int height,
         down_ = picture_taps(height, ky, area_h);
         for (auto& row : rows_)
             row.resize(size_t(area_w));
+        colour_row_.resize(size_t(width));
         width_ = width;
         height_ = height;
         area_w_ = area_w;
@@ -75,10 +113,12 @@ void picture_scaler::scale(const uint8_t* pixels, int width, int height,
         if (row_in_[y & 1] != y) {
             row_in_[y & 1] = y;
             const uint8_t* src = pixels + size_t(y) * size_t(width);
+            uint32_t* c = colour_row_.data();
+            for (int x = 0; x < width; x++)
+                c[x] = colours[src[x]];
             for (int x = 0; x < area_w; x++) {
                 const picture_tap& t = across_[size_t(x)];
-                uint32_t c = colours[src[t.a]];
-                row[size_t(x)] = t.w ? picture_blend(c, colours[src[t.b]], uint32_t(t.w)) : c;
+                row[size_t(x)] = t.w ? picture_blend(c[t.a], c[t.b], uint32_t(t.w)) : c[t.a];
             }
         }
         return row.data();
@@ -87,12 +127,9 @@ void picture_scaler::scale(const uint8_t* pixels, int width, int height,
         const picture_tap& t = down_[size_t(y)];
         uint32_t* dst = out + size_t(y) * size_t(pitch);
         const uint32_t* first = across(t.a);
-        if (!t.w) {
+        if (!t.w)
             std::copy(first, first + area_w, dst);
-            continue;
-        }
-        const uint32_t* second = across(t.b);
-        for (int x = 0; x < area_w; x++)
-            dst[x] = picture_blend(first[x], second[x], uint32_t(t.w));
+        else
+            blend_rows(first, across(t.b), uint32_t(t.w), dst, area_w);
     }
 }

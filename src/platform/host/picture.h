@@ -67,6 +67,7 @@ public:
 private:
     int width_ = 0, height_ = 0, area_w_ = 0, area_h_ = 0;
     std::vector<picture_tap> across_, down_;
-    std::vector<uint32_t> rows_[2];  // screen rows smoothed across, by the row's parity
+    std::vector<uint32_t> colour_row_;  // a screen row's colours
+    std::vector<uint32_t> rows_[2];     // screen rows smoothed across, by the row's parity
     int row_in_[2] = {-1, -1};
 };
