@@ -1,6 +1,8 @@
 // video_sdl.cpp -- the screen in a window: SDL2, graphics at 4:3 through the DAC palette,
 // text mode as the VGA's 720 × 400 text screen
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -76,6 +78,9 @@ bool start(const host_options& options, std::string& error)
         error = "cannot open a window: no display";
         return false;
     }
+    // The software renderer's pictures go straight to the window (X11's shared memory), not
+    // once more through GL, where SDL would otherwise put them.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     sdl.text_started = false;
     return true;
 }
@@ -132,33 +137,29 @@ bool gl_on_cpu()
     return false;
 }
 
-// The renderer, and who scales: a GPU scales for nothing, while GL drawn by the CPU spends
-// more on two passes over the window than SDL's software renderer spends on one. A renderer
-// that the user names (SDL_RENDER_DRIVER) is kept.
+// The renderer, and who scales. A GPU scales for nothing; GL drawn by the CPU spends far
+// more on two passes over the window than the CPU spends on scaling once, so there SDL's
+// software renderer takes its place and the program scales. A renderer that the user names
+// (SDL_RENDER_DRIVER) is kept, and scales unless it is the software one.
 void open_renderer()
 {
+    const bool named = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
     sdl.renderer = SDL_CreateRenderer(sdl.window, -1,
                                       SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     SDL_RendererInfo info{};
-    bool on_cpu = !sdl.renderer;
-    if (sdl.renderer && SDL_GetRendererInfo(sdl.renderer, &info) == 0) {
-        on_cpu = (info.flags & SDL_RENDERER_SOFTWARE) ||
-                 (std::strncmp(info.name, "opengl", 6) == 0 && gl_on_cpu());
-        if (on_cpu && !(info.flags & SDL_RENDERER_SOFTWARE) && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
-            SDL_DestroyRenderer(sdl.renderer);
-            sdl.renderer = nullptr;
-        }
+    if (sdl.renderer && !named && SDL_GetRendererInfo(sdl.renderer, &info) == 0 &&
+        std::strncmp(info.name, "opengl", 6) == 0 && gl_on_cpu()) {
+        SDL_DestroyRenderer(sdl.renderer);
+        sdl.renderer = nullptr;
     }
-    if (!sdl.renderer) {
-        // Straight to the window (X11's shared memory), not once more through GL, which SDL
-        // would otherwise put behind the software renderer.
-        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    if (!sdl.renderer)
         sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (!sdl.renderer || !on_cpu || SDL_GetRendererInfo(sdl.renderer, &info) != 0)
+    if (!sdl.renderer || SDL_GetRendererInfo(sdl.renderer, &info) != 0 ||
+        !(info.flags & SDL_RENDERER_SOFTWARE))
         return;
     // The window's own format where the renderer takes it: the copy is then a plain one.
-    Uint32 format = SDL_PIXELFORMAT_ARGB8888, window_format = SDL_GetWindowPixelFormat(sdl.window);
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    Uint32 window_format = SDL_GetWindowPixelFormat(sdl.window);
     for (Uint32 i = 0; i < info.num_texture_formats; i++)
         if (info.texture_formats[i] == window_format &&
             SDL_PIXELTYPE(window_format) == SDL_PIXELTYPE_PACKED32 &&
@@ -527,10 +528,38 @@ void pump()
     show_text();
 }
 
+// The X server's socket, or -1 on another video driver.
+int x11_socket()
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!sdl.window || !SDL_GetWindowWMInfo(sdl.window, &info) ||
+        info.subsystem != SDL_SYSWM_X11)
+        return -1;
+    return ConnectionNumber(info.info.x11.display);
+}
+
+// Up to `timeout_ms` for an event; true with it in `e`. On X11 the wait is on the server's
+// socket: SDL's own wait has every event it takes meanwhile send the window a wake-up over a
+// second connection, which the server may handle after the window has gone when it closes
+// at once (BadWindow, which ends the program as SDL quits).
+bool wait_event(SDL_Event& e, int timeout_ms)
+{
+    if (SDL_PollEvent(&e))
+        return true;
+    int fd = x11_socket();
+    if (fd < 0)
+        return SDL_WaitEventTimeout(&e, timeout_ms);
+    // SDL_PollEvent read everything that had come and sent what was waiting to go.
+    pollfd ready{fd, POLLIN, 0};
+    ::poll(&ready, 1, timeout_ms);
+    return SDL_PollEvent(&e);
+}
+
 void wait(int timeout_ms)
 {
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, text_wait(timeout_ms)))
+    if (wait_event(e, text_wait(timeout_ms)))
         handle(e);
     pump();
 }
@@ -568,7 +597,7 @@ void linger()
         if (left <= 0)
             return;
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, text_wait(int(left)))) {
+        if (wait_event(e, text_wait(int(left)))) {
             if (e.type == SDL_QUIT ||
                 (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
                 return;
