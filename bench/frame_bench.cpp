@@ -19,6 +19,7 @@
 #include "display/dgroup.h"
 #include "display/video.h"
 #include "platform/dos.h"
+#include "platform/machine.h"
 #include "platform/pc.h"
 #include "raster/buffers.h"
 #include "render3d/faces.h"

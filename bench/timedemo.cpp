@@ -16,6 +16,7 @@
 #include "display/dgroup.h"
 #include "display/video.h"
 #include "platform/keyboard.h"
+#include "platform/machine.h"
 #include "platform/pc.h"
 
 int main(int argc, char** argv)
@@ -28,7 +29,6 @@ int main(int argc, char** argv)
     }
 
     pc_reset();
-    keyboard_reset();
     Y3D_Header y3d;
     Ylevel_Header& lvl = dos_near<Ylevel_Header>(dgroup_level_header);
     Yobject_Header obj;

@@ -7,7 +7,8 @@ cmake_path(NORMAL_PATH y3d_src_dir)
 # The stand-in PC: memory, ports, the adapter, the BIOS, keyboard and console.
 set(y3d_platform_sources
   platform/pc.cpp platform/vga.cpp platform/bios.cpp platform/conio.cpp
-  platform/keyscript.cpp platform/console.cpp platform/notice.cpp platform/font.cpp)
+  platform/keyscript.cpp platform/console.cpp platform/notice.cpp platform/font.cpp
+  platform/cp850.cpp platform/machine.cpp)
 
 # The demonstration and its toolkit, written against dos.h and conio.h only.
 set(y3d_core_sources
@@ -21,6 +22,10 @@ set(y3d_core_sources
 set(y3d_host_common_sources platform/host/options.cpp platform/host/backend.cpp
   platform/host/picture.cpp)
 
-foreach(list y3d_platform_sources y3d_core_sources y3d_host_common_sources)
+# Reading a whole file: the command line's key script needs it, on the page too.
+set(y3d_read_file_sources platform/host/read_file.cpp)
+
+foreach(list y3d_platform_sources y3d_core_sources y3d_host_common_sources
+        y3d_read_file_sources)
   list(TRANSFORM ${list} PREPEND ${y3d_src_dir}/)
 endforeach()

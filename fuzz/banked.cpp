@@ -8,6 +8,7 @@
 
 #include "display/video.h"
 #include "fuzz.h"
+#include "platform/machine.h"
 #include "platform/pc.h"
 #include "platform/vga.h"
 

@@ -9,6 +9,7 @@
 #include "display/bmp.h"
 #include "display/video.h"
 #include "fuzz.h"
+#include "platform/machine.h"
 #include "platform/pc.h"
 #include "platform/vga.h"
 

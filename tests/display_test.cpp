@@ -4,6 +4,7 @@
 #include "display/video.h"
 #include "pc_fixture.h"
 #include "platform/bios.h"
+#include "platform/text_mode.h"
 #include "platform/vga.h"
 
 namespace {

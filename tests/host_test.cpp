@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 
 #include "platform/host/screen_image.h"
@@ -44,6 +45,18 @@ TEST(HostPacing, UnpacedRunsAsFastAsItCan)
     std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_LT(wall.count(), 4.0) << "300 polls at the paced default of 70 would take 4.3 s";
+}
+
+// The one rule of 6-bit against 8-bit colours: each level the nearest of 0..255, and each
+// 8-bit value the nearest level, which gives every level back.
+TEST(DacColour, NearestEachWayAndEveryLevelBack)
+{
+    for (int v = 0; v < 64; v++) {
+        ASSERT_EQ(dac_to_8bit(uint8_t(v)), std::lround(v * 255 / 63.0)) << v;
+        ASSERT_EQ(dac_from_8bit(dac_to_8bit(uint8_t(v))), v);
+    }
+    for (int c = 0; c < 256; c++)
+        ASSERT_LT(std::fabs(c * 63 / 255.0 - dac_from_8bit(uint8_t(c))), 0.5) << c;
 }
 
 TEST(Screenshot, TakesTheFirstFreeNameAndNeverOverwrites)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/keyboard.h"
+#include "platform/machine.h"
 #include "platform/pc.h"
 
 class PcTest : public ::testing::Test {
@@ -11,8 +12,5 @@ protected:
     void SetUp() override
     {
         pc_reset();
-        keyboard_reset();
-        keyboard_on_poll = nullptr;
-        keyboard_wait = nullptr;
     }
 };

@@ -1,10 +1,15 @@
 // pc_test.cpp -- the stand-in PC on its own: far memory, the port bus, the sequencer and
-// its Video7 bank registers, the DAC's index registers, and the video BIOS's mode set
+// its Video7 bank registers, the DAC's index registers, the video BIOS's mode set, and the
+// reset of the whole PC
 #include <cstring>
 
 #include "pc_fixture.h"
 #include "platform/bios.h"
+#include "platform/conio.h"
 #include "platform/dos.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/text_mode.h"
 #include "platform/vga.h"
 
 namespace {
@@ -183,6 +188,46 @@ TEST_F(Pc, UnknownModesLeaveTheAdapterAlone)
     EXPECT_EQ(vga.mode.number, 0x69);
     EXPECT_EQ(vga_bank(), 1u) << "the bank registers stay as they were";
     EXPECT_EQ(vga.memory[0x10005], 9);
+}
+
+int host_calls;
+
+// One reset for the whole PC: every part at power-on, and the host of the run before told
+// nothing and left unattached.
+TEST_F(Pc, ResetPutsEveryPartBackAndDetachesTheHost)
+{
+    REGS r{};
+    r.x.ax = 0x0013;
+    int86(0x10, &r, &r);
+    pokeb(0x2000, 0, 0x77);
+    vga.memory[100] = 9;
+    bios_text_cursor = {3, 4};
+    pc_port_logging = true;
+    outp(0x3C8, 1);
+    keyboard_push('a');
+    host_calls = 0;
+    keyboard_on_poll = [](bool) { host_calls++; };
+    keyboard_wait = [] { host_calls++; };
+    vga_on_mode_set = [] { host_calls++; };
+    bios_on_text_blank = [](uint8_t, uint8_t, uint8_t, uint8_t, uint8_t) { host_calls++; };
+    bios_on_cursor = [](uint8_t, uint8_t) { host_calls++; };
+
+    pc_reset();
+    EXPECT_EQ(host_calls, 0) << "the reset's own mode set reached the earlier host";
+    EXPECT_FALSE(keyboard_on_poll || keyboard_wait || vga_on_mode_set || bios_on_text_blank ||
+                 bios_on_cursor);
+    EXPECT_EQ(peekb(0x2000, 0), 0);
+    EXPECT_TRUE(pc_port_log.empty());
+    EXPECT_FALSE(pc_port_logging);
+    EXPECT_EQ(vga.mode.number, 0x03);
+    EXPECT_FALSE(vga.mode.graphics);
+    EXPECT_EQ(vga.memory[100], 0);
+    EXPECT_TRUE(bios_log.empty());
+    EXPECT_EQ(bios_text_cursor.row, 0);
+    EXPECT_EQ(bios_text_cursor.column, 0);
+    EXPECT_EQ(peekb(pc_text_segment, text_cell_offset(24, 79)), ' ');
+    EXPECT_EQ(peekb(pc_text_segment, text_cell_offset(24, 79) + 1), 0x07);
+    EXPECT_FALSE(kbhit()) << "a key pushed before the reset";
 }
 
 TEST_F(Pc, ModeSetClearsTheScreenUnlessBit7AsksToKeepIt)

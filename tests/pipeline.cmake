@@ -5,6 +5,7 @@ y3d_test(tpoly_test SOURCES tpoly_test.cpp LIBS y3d_core)
 y3d_test(frameloop_test SOURCES frameloop_test.cpp LIBS y3d_core)
 y3d_test(bmp_test SOURCES bmp_test.cpp LIBS y3d_core)
 y3d_test(golden_test SOURCES golden_test.cpp LIBS y3d_platform PNG::PNG NEEDS y3d-demo assets)
+y3d_test(golden_frames_test SOURCES golden_frames_test.cpp LIBS PNG::PNG NEEDS y3d-demo assets)
 y3d_test(tpoly_forms_test SOURCES tpoly_forms_test.cpp LIBS y3d_core NEEDS assets)
 y3d_test(present_test SOURCES present_test.cpp LIBS y3d_core)
 

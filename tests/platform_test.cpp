@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/font.h"
+#include "platform/text_mode.h"
 #include "platform/vga.h"
 
 namespace {
@@ -91,6 +92,57 @@ TEST_F(Keyboard, HostKeysAndEndOfInput)
     keyboard_end_input();
     EXPECT_EQ(kbhit(), 1);
     EXPECT_EQ(getch(), 27);
+}
+
+// What the log of a run writes, read back, is what the program read: the same codes at
+// the same kbhit calls.
+TEST_F(Keyboard, LoggedKeysReplayTheSameCallsAndWriteBackTheScript)
+{
+    keyboard_push('t');
+    keyboard_push(0);
+    keyboard_push(72);
+    keyboard_push(0);  // a 0 before a code that names no extended key stays two codes
+    keyboard_push(7);
+    keyboard_push(' ');
+    keyboard_log_keys();
+    std::vector<int> seen;
+    auto run = [&] {
+        seen.push_back(getch());               // the prompt: no poll before it
+        for (int i = 0; i < 2; i++) seen.push_back(kbhit());
+        seen.push_back(getch());
+        seen.push_back(getch());
+        for (int i = 0; i < 3; i++) seen.push_back(kbhit());
+        seen.push_back(getch());
+        seen.push_back(getch());
+        seen.push_back(getch());
+        seen.push_back(kbhit());
+        seen.push_back(kbhit());
+        seen.push_back(getch());
+    };
+    run();
+    std::vector<int> played = seen;
+    std::string script = keyscript_format(keyboard_logged_keys());
+    EXPECT_EQ(script, "t up #0 #7 space ~2 esc\n") << "no kbhit finds nothing before a key";
+    seen.clear();
+    keyboard_use_script(parse_ok(script));
+    run();
+    EXPECT_EQ(seen, played);
+}
+
+TEST_F(Keyboard, LoggedPausesAndEveryCodeWriteBackAsTheyWereRead)
+{
+    std::vector<key_step> steps;
+    for (int code = 0; code < 256; code++) {
+        steps.push_back({code, 0});
+        steps.push_back({-1, code + 1});
+    }
+    std::string script = keyscript_format(steps);
+    for (size_t start = 0, end; start < script.size(); start = end + 1) {
+        end = script.find('\n', start);
+        EXPECT_LE(end - start, 80u) << script.substr(start, end - start);
+    }
+    // A 0 followed by a scan code reads back as the same two codes.
+    EXPECT_EQ(parse_ok(script), steps);
 }
 
 int polls, kbhit_polls;

@@ -63,12 +63,12 @@ void put_float(std::vector<uint8_t>& b, size_t at, float v)
         b[at + size_t(i)] = uint8_t(u >> (8 * i));
 }
 
-// Files of the folder whose names start with the tool's temporary prefix.
+// Temporary files left in the folder (output_file.h names them .NAME.PID-N.part).
 int leftovers(const fs::path& dir)
 {
     int n = 0;
     for (const auto& e : fs::directory_iterator(dir))
-        n += e.path().filename().string().rfind(".y3d-scene.", 0) == 0;
+        n += e.path().filename().string().ends_with(".part");
     return n;
 }
 
@@ -141,14 +141,71 @@ TEST_F(SceneTool, ExportWritesTheSheetTheTexturesAndThePalette)
     }
     const auto paleta = bytes.begin() + long(level_offset + level_paleta_offset);
     EXPECT_EQ(slurp(dir / "ex/palette.raw"), std::vector<uint8_t>(paleta, paleta + 768));
-    for (int i = 0; i < 256; i++) {
-        const uint8_t r6 = paleta[i * 3];
-        ASSERT_EQ(sheet.palette[size_t(i)].red, (r6 << 2 | r6 >> 4)) << "63 becomes 255";
-    }
+    for (int i = 0; i < 256; i++)
+        ASSERT_EQ(sheet.palette[size_t(i)].red, std::lround(paleta[i * 3] * 255 / 63.0)) << i;
     std::ifstream gpl(dir / "ex/palette.gpl");
     std::string first;
     std::getline(gpl, first);
     EXPECT_EQ(first, "GIMP Palette");
+}
+
+// Every 6-bit level in each component: export shows it as y3d-demo's screenshot does (the
+// nearest whole number to v × 255 / 63), and build, from the sheet's palette or from the
+// GIMP palette's 8-bit values, takes each one back to the same scene file.
+TEST_F(SceneTool, ExportShowsEveryLevelAsTheDemoAndBuildTakesItBack)
+{
+    std::vector<uint8_t> bytes = slurp(made_scene());
+    const size_t paleta = level_offset + level_paleta_offset;
+    for (int i = 0; i < 256; i++) {
+        bytes[paleta + size_t(i) * 3] = uint8_t(i % 64);
+        bytes[paleta + size_t(i) * 3 + 1] = uint8_t(63 - i % 64);
+        bytes[paleta + size_t(i) * 3 + 2] = uint8_t(i * 5 % 64);
+    }
+    const fs::path run_dir = dir.path / "run";
+    fs::create_directories(run_dir);
+    const std::string scene = run_dir / "teste.y3d";
+    spill(scene, bytes);
+    ASSERT_EQ(run({"export", scene, dir / "ex"}), 0) << err;
+
+    const indexed_png sheet = png_read_indexed(dir / "ex/textures.png");
+    ASSERT_TRUE(sheet.ok);
+    ASSERT_EQ(sheet.palette.size(), 256u);
+    for (int i = 0; i < 256; i++)
+        for (int c = 0; c < 3; c++) {
+            const uint8_t v = bytes[paleta + size_t(i * 3 + c)];
+            const png_color& p = sheet.palette[size_t(i)];
+            ASSERT_EQ((c == 0 ? p.red : c == 1 ? p.green : p.blue), std::lround(v * 255 / 63.0))
+                << "level " << int(v);
+        }
+
+    // y3d-demo's screenshot of the spinning cube holds the level palette in its DAC.
+    ASSERT_EQ(run({"bmp", dir / "ex/textures.png", "--scene", scene, "-o",
+                   (run_dir / "fundo.bmp").string()}),
+              0)
+        << err;
+    const run_result demo = run_command(std::string(Y3D_DEMO) + " --video none --dir " +
+                                        run_dir.string() + " --keys 'enter ~2' --screenshot " +
+                                        (dir / "shot.png"));
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    const indexed_png shot = png_read_indexed(dir / "shot.png");
+    ASSERT_TRUE(shot.ok);
+    ASSERT_EQ(shot.palette.size(), 256u);
+    for (size_t i = 0; i < 256; i++)
+        ASSERT_TRUE(shot.palette[i].red == sheet.palette[i].red &&
+                    shot.palette[i].green == sheet.palette[i].green &&
+                    shot.palette[i].blue == sheet.palette[i].blue)
+            << "entry " << i;
+
+    for (const char* palette : {"", "ex/palette.gpl"}) {
+        SCOPED_TRACE(palette);
+        std::vector<std::string> args = {"build", "--textures", dir / "ex/textures.png",
+                                         "--object", dir / "ex/object.txt",
+                                         "-o", dir / "again.y3d"};
+        if (*palette)
+            args.insert(args.end(), {"--palette", dir / palette});
+        ASSERT_EQ(run(args), 0) << err;
+        EXPECT_EQ(slurp(dir / "again.y3d"), bytes) << "export then build, byte for byte";
+    }
 }
 
 TEST_F(SceneTool, TrueColourSheetIsBroughtTo256ColoursThatFitIt)
@@ -210,6 +267,8 @@ TEST_F(SceneTool, InfoWarnsOfWhatTheDemonstrationWouldNotShow)
          "warning: vertex 5 x: x = 1e+20 is huge", 1},
         {"palette", [&](auto& b) { b[paleta + 3 * 17 + 1] = 64; },
          "warning: palette 17 green: green = 64 is above 63", 1},
+        {"colour 0", [&](auto& b) { b[paleta + 2] = 20; },
+         "warning: palette 0: (0, 0, 20) is not black: the screen is cleared to colour 0", 1},
         {"past the end", [](auto& b) { b.resize(b.size() + 100, 0xEE); },
          "note: file: 100 bytes past offset 25,989, which the demonstration ignores", 0},
         {"trails",

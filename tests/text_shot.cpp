@@ -16,7 +16,9 @@
 #include "platform/host/picture.h"
 #include "platform/host/screen_image.h"
 #include "platform/host/text_render.h"
+#include "platform/machine.h"
 #include "platform/pc.h"
+#include "platform/text_mode.h"
 #include "platform/vga.h"
 
 namespace {

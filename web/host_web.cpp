@@ -20,12 +20,15 @@
 #include "app/main.h"
 #include "platform/bios.h"
 #include "platform/console.h"
+#include "platform/cp850.h"
 #include "platform/host/backend.h"
 #include "platform/host/options.h"
 #include "platform/host/screen_image.h"
 #include "platform/keyboard.h"
+#include "platform/machine.h"
 #include "platform/pc.h"
 #include "platform/scancodes.h"
+#include "platform/text_mode.h"
 #include "platform/vga.h"
 
 // What the page does for the host. web_sleep suspends the run until `due_ms` (on the page's
@@ -51,8 +54,6 @@ EM_JS(void, web_ended, (int status), { Module.y3dEnded(status); });
 
 namespace {
 
-constexpr int text_columns = 80;
-constexpr int text_rows = 25;
 constexpr uint32_t text_base = uint32_t(pc_text_segment) << 4;
 
 // The text screen as the page shows it: the characters that the program printed, in the
@@ -76,7 +77,7 @@ web_state web;
 
 uint8_t text_attribute(int row, int column)
 {
-    return pc_memory[text_base + uint32_t((row * text_columns + column) * 2 + 1)];
+    return pc_memory[text_base + text_cell_offset(row, column) + 1u];
 }
 
 // Blank cells take the attributes that the BIOS left in text memory.
@@ -348,7 +349,6 @@ int main(int argc, char** argv)
     }
     video->set_title(program.name);
     pc_reset();
-    keyboard_reset();
     if (options.has_keys) {
         std::vector<key_step> steps;
         keyscript_parse(options.keys, steps, error);

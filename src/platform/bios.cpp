@@ -5,6 +5,7 @@
 
 #include "platform/font.h"
 #include "platform/pc.h"
+#include "platform/text_mode.h"
 #include "platform/vga.h"
 
 std::vector<bios_call> bios_log;
@@ -14,8 +15,6 @@ void (*bios_on_cursor)(uint8_t, uint8_t) = nullptr;
 
 namespace {
 
-constexpr int text_columns = 80;
-constexpr int text_rows = 25;
 // Mode 13h's characters: 40 × 25 cells of 8 × 8 pixels on the 320 × 200 screen.
 constexpr int graphics_columns = 40;
 constexpr int glyph_size = 8;
@@ -26,7 +25,7 @@ void blank_text_window(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right,
 {
     for (int row = top; row <= bottom && row < text_rows; row++)
         for (int col = left; col <= right && col < text_columns; col++) {
-            uint16_t cell = uint16_t((row * text_columns + col) * 2);
+            uint16_t cell = text_cell_offset(row, col);
             pokeb(pc_text_segment, cell, ' ');
             pokeb(pc_text_segment, uint16_t(cell + 1), attr);
         }
@@ -58,12 +57,13 @@ void line_feed()
             pokeb(pc_vga_segment, i, 0);
         return;
     }
-    int cell = bios_text_cursor.row * text_columns + bios_text_cursor.column;
-    uint8_t attr = peekb(pc_text_segment, uint16_t(cell * 2 + 1));
-    for (uint16_t i = 0; i < (text_rows - 1) * text_columns * 2; i++)
-        pokeb(pc_text_segment, i, peekb(pc_text_segment, uint16_t(i + text_columns * 2)));
+    uint16_t at = text_cell_offset(bios_text_cursor.row, bios_text_cursor.column);
+    uint8_t attr = peekb(pc_text_segment, uint16_t(at + 1));
+    constexpr uint16_t line = text_cell_offset(1, 0);
+    for (uint16_t i = 0; i < text_cell_offset(text_rows - 1, 0); i++)
+        pokeb(pc_text_segment, i, peekb(pc_text_segment, uint16_t(i + line)));
     for (int col = 0; col < text_columns; col++) {
-        uint16_t cell = uint16_t(((text_rows - 1) * text_columns + col) * 2);
+        uint16_t cell = text_cell_offset(text_rows - 1, col);
         pokeb(pc_text_segment, cell, ' ');
         pokeb(pc_text_segment, uint16_t(cell + 1), attr);
     }
@@ -184,7 +184,7 @@ void bios_teletype(uint8_t c, uint8_t colour)
             columns = graphics_columns;
         } else {
             // The character takes the cell's attribute as it stands.
-            pokeb(pc_text_segment, uint16_t((at.row * text_columns + at.column) * 2), c);
+            pokeb(pc_text_segment, text_cell_offset(at.row, at.column), c);
         }
         if (++at.column == columns) {
             at.column = 0;

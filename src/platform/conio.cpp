@@ -16,6 +16,25 @@ bool input_ended = false;
 bool source_ended = false;
 bool scripted = false;
 bool reported = false;  // the last call was a kbhit that found a key
+bool logging = false;
+std::vector<key_step> logged;
+
+void log_pause()
+{
+    if (!logging)
+        return;
+    if (!logged.empty() && logged.back().code < 0)
+        logged.back().pause++;
+    else
+        logged.push_back({-1, 1});
+}
+
+int log_key(int code)
+{
+    if (logging)
+        logged.push_back({code, 0});
+    return code;
+}
 
 void drop_pauses()
 {
@@ -32,6 +51,19 @@ void keyboard_reset()
     source_ended = false;
     scripted = false;
     reported = false;
+    logging = false;
+    logged.clear();
+}
+
+void keyboard_log_keys()
+{
+    logging = true;
+    logged.clear();
+}
+
+const std::vector<key_step>& keyboard_logged_keys()
+{
+    return logged;
 }
 
 void keyboard_use_script(const std::vector<key_step>& steps)
@@ -67,9 +99,12 @@ int kbhit()
         if (--queue.front().pause <= 0)
             queue.pop_front();
         reported = false;
+        log_pause();
         return 0;
     }
     reported = !queue.empty() || input_ended || source_ended;
+    if (!reported)
+        log_pause();
     return reported;
 }
 
@@ -83,10 +118,10 @@ int getch()
         if (!queue.empty()) {
             int code = queue.front().code;
             queue.pop_front();
-            return code;
+            return log_key(code);
         }
         if (input_ended || source_ended)
-            return key_esc;
+            return log_key(key_esc);
         if (keyboard_wait)
             keyboard_wait();
         else

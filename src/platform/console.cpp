@@ -3,25 +3,13 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <cstring>
 
 #include "platform/bios.h"
+#include "platform/cp850.h"
 #include "platform/vga.h"
 
 namespace {
-
-// Code page 850, 80h..FFh.
-constexpr const char* cp850_high[128] = {
-    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
-    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "ø", "£", "Ø", "×", "ƒ",
-    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "®", "¬", "½", "¼", "¡", "«", "»",
-    "░", "▒", "▓", "│", "┤", "Á", "Â", "À", "©", "╣", "║", "╗", "╝", "¢", "¥", "┐",
-    "└", "┴", "┬", "├", "─", "┼", "ã", "Ã", "╚", "╔", "╩", "╦", "╠", "═", "╬", "¤",
-    "ð", "Ð", "Ê", "Ë", "È", "ı", "Í", "Î", "Ï", "┘", "┌", "█", "▄", "¦", "Ì", "▀",
-    "Ó", "ß", "Ô", "Ò", "õ", "Õ", "µ", "þ", "Þ", "Ú", "Û", "Ù", "ý", "Ý", "¯", "´",
-    "\u00AD", "±", "‗", "¾", "¶", "§", "÷", "¸", "°", "¨", "·", "¹", "³", "²", "■", "\u00A0",
-};
 
 struct console_state {
     console_encoding encoding;
@@ -75,20 +63,6 @@ void console_to_screen(std::string_view bytes)
             put(c);
         }
     }
-}
-
-std::string_view cp850_to_utf8(unsigned char c)
-{
-    // 00h..7Fh are themselves.
-    static constexpr auto ascii = [] {
-        std::array<char, 128> a{};
-        for (int i = 0; i < 128; i++)
-            a[size_t(i)] = char(i);
-        return a;
-    }();
-    if (c >= 0x80)
-        return cp850_high[c - 0x80];
-    return {&ascii[c], 1};
 }
 
 std::string console_translate(std::string_view dos_bytes, console_encoding encoding,

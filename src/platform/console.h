@@ -12,8 +12,6 @@ enum class console_encoding { utf8, dos };
 // as DOS's text-mode streams write it. `pending_cr` carries a CR across calls.
 std::string console_translate(std::string_view dos_bytes, console_encoding encoding,
                               bool& pending_cr);
-// The UTF-8 form of one code page 850 character.
-std::string_view cp850_to_utf8(unsigned char c);
 
 // A stream that stands for the program's stdout: everything written to it goes onto the
 // text screen, as DOS writes it, and is translated and handed to `console_sink` (standard

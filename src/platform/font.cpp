@@ -4,52 +4,12 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/cp850.h"
 
 extern const unsigned char graphics_font_psf[];
 extern const std::size_t graphics_font_psf_size;
 
 namespace {
-
-// What codes 00h..1Fh and 7Fh show on the screen (the console's output never puts them
-// there as characters, but a font's table names them so).
-constexpr char32_t low_symbols[32] = {
-    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
-    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
-    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
-constexpr char32_t house = 0x2302;
-
-// The code point of the first UTF-8 character at `p` (within `end`), moving `p` past it;
-// U+FFFD for a broken one.
-char32_t utf8_next(const uint8_t*& p, const uint8_t* end)
-{
-    uint8_t b = *p++;
-    int more = b < 0x80           ? 0
-               : (b & 0xE0) == 0xC0 ? 1
-               : (b & 0xF0) == 0xE0 ? 2
-               : (b & 0xF8) == 0xF0 ? 3
-                                    : -1;
-    if (more < 0)
-        return 0xFFFD;
-    char32_t c = more == 0 ? b : b & (0x3F >> more);
-    for (int i = 0; i < more; i++) {
-        if (p == end || (*p & 0xC0) != 0x80)
-            return 0xFFFD;
-        c = c << 6 | (*p++ & 0x3F);
-    }
-    return c;
-}
-
-char32_t cp850_code_point(int code)
-{
-    if (code < 0x20)
-        return low_symbols[code];
-    if (code == 0x7F)
-        return house;
-    std::string_view utf8 = cp850_to_utf8(static_cast<unsigned char>(code));
-    const auto* p = reinterpret_cast<const uint8_t*>(utf8.data());
-    return utf8_next(p, p + utf8.size());
-}
 
 uint32_t le32(const uint8_t* p)
 {
@@ -143,7 +103,7 @@ bool font_read_psf(const uint8_t* data, size_t size, int height, uint8_t* glyphs
         }
     }
     for (int code = 0; code < 256; code++) {
-        char32_t want = cp850_code_point(code);
+        char32_t want = cp850_glyph(static_cast<unsigned char>(code));
         for (size_t i = 0; i + 1 < glyph_of_code.size(); i += 2)
             if (glyph_of_code[i] == want) {
                 std::memcpy(glyphs_out + size_t(code) * bytes,

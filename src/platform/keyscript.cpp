@@ -99,3 +99,40 @@ bool keyscript_parse(std::string_view text, std::vector<key_step>& steps, std::s
     }
     return true;
 }
+
+std::string keyscript_format(const std::vector<key_step>& steps)
+{
+    std::string text, line;
+    auto put = [&](const std::string& token) {
+        if (!line.empty() && line.size() + 1 + token.size() > 80) {
+            text += line + "\n";
+            line.clear();
+        }
+        line += line.empty() ? token : " " + token;
+    };
+    for (size_t i = 0; i < steps.size(); i++) {
+        const key_step& step = steps[i];
+        if (step.code < 0) {
+            put("~" + std::to_string(step.pause));
+            continue;
+        }
+        // An extended key: its name for the 0 and the scan code that follows it.
+        const named_key* name = nullptr;
+        for (const auto& key : named_keys)
+            if (key.code == step.code &&
+                (key.scan < 0 || (i + 1 < steps.size() && steps[i + 1].code == key.scan)))
+                name = &key;
+        if (name) {
+            put(name->name);
+            if (name->scan >= 0)
+                i++;
+        } else if (step.code > 32 && step.code < 127) {
+            put(std::string(1, char(step.code)));
+        } else {
+            put("#" + std::to_string(step.code));
+        }
+    }
+    if (!line.empty())
+        text += line + "\n";
+    return text;
+}

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/bios.h"
 #include "platform/dos.h"
 #include "platform/vga.h"
 
@@ -31,13 +30,11 @@ void log_port(uint16_t port, uint8_t width, bool write, uint16_t value)
 
 }  // namespace
 
-void pc_reset()
+void pc_memory_clear()
 {
     std::memset(pc_memory, 0, sizeof pc_memory);
     pc_port_log.clear();
     pc_port_logging = false;
-    vga_reset();
-    bios_reset();
 }
 
 uint8_t* pc_linear(uint32_t address)

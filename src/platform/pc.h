@@ -7,7 +7,6 @@
 // Real-mode addresses reach up to FFFF:FFFF, a little past 1 MiB.
 constexpr uint32_t pc_memory_size = 0x110000;
 constexpr uint16_t pc_vga_segment = 0xA000;   // the 64 KiB window onto video memory
-constexpr uint16_t pc_text_segment = 0xB800;  // the colour text screen, 80 × 25 cells
 
 extern uint8_t pc_memory[pc_memory_size];
 
@@ -22,8 +21,8 @@ struct pc_port_access {
 extern std::vector<pc_port_access> pc_port_log;
 extern bool pc_port_logging;
 
-// Back to power-on: memory cleared, the adapter in text mode 3, no port log.
-void pc_reset();
+// Memory cleared and no port log: the memory's part of `pc_reset` (machine.h).
+void pc_memory_clear();
 
 // The byte at a linear address, with A0000h..AFFFFh mapped onto the VGA's window.
 uint8_t* pc_linear(uint32_t address);

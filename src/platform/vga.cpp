@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/dos.h"
+#include "platform/text_mode.h"
 
 vga_adapter vga;
 void (*vga_on_mode_set)() = nullptr;
@@ -11,7 +12,7 @@ void (*vga_on_mode_set)() = nullptr;
 namespace {
 
 constexpr vga_mode_info modes[] = {
-    {0x03, false, 80, 25, false},
+    {0x03, false, text_columns, text_rows, false},
     {0x13, true, 320, 200, false},
     // The Video7 BIOS's 256-colour modes, one byte per pixel in banks of 64 KiB.
     {0x66, true, 640, 400, true},

@@ -47,9 +47,17 @@ status=0
 (cd "$work/own" && "$demo" --video none --keys "$keys") >/dev/null 2>&1 || status=$?
 [ "$status" -eq 1 ] || fail "a teste.y3d in the current folder was not the one read ($status)"
 
+# --help, and so the manual page made from it at build time, names the installed scene's
+# folder from the program's own, which holds for this staged copy too.
 "$demo" --help >"$work/help.txt" || fail "--help"
-tr -s ' \n' ' ' <"$work/help.txt" | grep -qF "$share/y3d" ||
-    fail "--help does not say where the installed scene is: $(cat "$work/help.txt")"
+data_from_bin() {
+    tr -s ' \n' ' ' <"$1" |
+        sed -n 's/.*in the folder \([^ ]*\) from the one that holds y3d-demo.*/\1/p'
+}
+rel=$(data_from_bin "$work/help.txt")
+[ -n "$rel" ] || fail "--help does not say where the installed scene is: $(cat "$work/help.txt")"
+[ "$(realpath "$prefix/bin/$rel")" = "$(realpath "$share/y3d")" ] ||
+    fail "--help names $rel from bin/, not share/y3d"
 
 # The launcher.
 desktop="$share/applications/y3d-demo.desktop"
@@ -73,6 +81,11 @@ if [ "$man_pages" = 1 ]; then
         grep -q "^NAME" "$work/man.txt" && grep -Eq "^ *$p +- " "$work/man.txt" ||
             fail "$p.1 has no NAME line"
         grep -q -- "--help" "$work/man.txt" || fail "$p.1 does not hold the --help text"
+        if [ "$p" = y3d-demo ]; then
+            col -bx <"$work/man.txt" >"$work/man.plain"
+            [ "$(data_from_bin "$work/man.plain")" = "$rel" ] ||
+                fail "y3d-demo.1 does not name the installed scene's folder as --help does"
+        fi
         # Each option of --help ("  --name ARG" and two spaces or a line end before its
         # text) is a heading of its own in the page: an option with one space before its
         # text runs into it, and the whole line fails to match.

@@ -28,7 +28,7 @@ check() {  # check NAME STATUS MESSAGE FILE...
     for f in "$@"; do
         if [ -e "$f" ]; then echo "$name: $f left behind"; fail=1; fi
     done
-    if ls -A "$disk" "$disk"/* 2>/dev/null | grep -q '^\.y3d-scene\.'; then
+    if ls -A "$disk" "$disk"/* 2>/dev/null | grep -q '^\..*\.part$'; then
         echo "$name: a temporary file left behind"; fail=1
     fi
 }

@@ -81,6 +81,9 @@ palette choose_palette(const std::vector<const png_picture*>& pictures)
     liq_set_max_colors(attr, 256);
     liq_histogram* hist = liq_histogram_create(attr);
     liq_error status = hist ? LIQ_OK : LIQ_OUT_OF_MEMORY;
+    // Black is always among them, for index 0: the screen is cleared to colour 0.
+    if (status == LIQ_OK)
+        status = liq_histogram_add_fixed_color(hist, liq_color{0, 0, 0, 255}, 0);
     for (const png_picture* pic : pictures) {
         if (status != LIQ_OK)
             break;
@@ -98,6 +101,13 @@ palette choose_palette(const std::vector<const png_picture*>& pictures)
         const liq_palette* p = liq_get_palette(result);
         for (unsigned i = 0; i < p->count && i < 256; i++)
             pal[i] = to6({p->entries[i].r, p->entries[i].g, p->entries[i].b});
+        // The order of the entries is free (the pictures are mapped onto them after):
+        // black moves to index 0.
+        const auto black = std::find(pal.begin(), pal.end(), rgb{});
+        if (black != pal.end())
+            std::iter_swap(pal.begin(), black);
+        else
+            pal[0] = rgb{};
         liq_result_destroy(result);
     }
     if (hist)

@@ -5,21 +5,22 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/host/dac_colour.h"
 #include "png_io.h"
 #include "scene_data.h"
 
 namespace y3d::scene {
 
-// 6 bits to 8 with the top bits repeated, so that 63 is 255; >> 2 brings it back.
+// 6 bits to 8 as y3d-demo shows them (platform/host/dac_colour.h), so that an exported
+// texture and a screenshot carry the same colours; to6 gives each back exactly.
 inline rgb8 to8(const rgb& c)
 {
-    auto up = [](std::uint8_t v) { return std::uint8_t(v << 2 | v >> 4); };
-    return {up(c.r), up(c.g), up(c.b)};
+    return {dac_to_8bit(c.r), dac_to_8bit(c.g), dac_to_8bit(c.b)};
 }
-// 8 bits to 6 as the DAC takes them: the two low bits dropped.
+// 8 bits to the nearest 6-bit level.
 inline rgb to6(const rgb8& c)
 {
-    return {std::uint8_t(c[0] >> 2), std::uint8_t(c[1] >> 2), std::uint8_t(c[2] >> 2)};
+    return {dac_from_8bit(c[0]), dac_from_8bit(c[1]), dac_from_8bit(c[2])};
 }
 
 std::vector<rgb8> palette8(const palette& pal);
@@ -30,7 +31,8 @@ std::vector<std::uint8_t> dither_to_palette(const std::vector<std::uint8_t>& rgb
                                             int height, const palette& pal);
 
 // 256 colours (at most) chosen by libimagequant for all the pictures together, as 6-bit
-// values; the entries that it leaves unused are black. Throws std::runtime_error.
+// values, black among them at index 0; the entries that it leaves unused are black too.
+// Throws std::runtime_error.
 palette choose_palette(const std::vector<const png_picture*>& pictures);
 
 }  // namespace y3d::scene

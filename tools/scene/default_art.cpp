@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <stdexcept>
 
 namespace y3d::scene {
@@ -343,7 +344,11 @@ void set_radii(scene_data& s)
         extent[1] = std::max(extent[1], std::abs(double(v.y)));
         extent[2] = std::max(extent[2], std::abs(double(v.z)));
     }
-    s.max_raio = float(far);
+    // coordinates near the largest float reach beyond it: infinity, not a float cast out of
+    // range
+    s.max_raio = far > std::numeric_limits<float>::max()
+                     ? std::numeric_limits<float>::infinity()
+                     : float(far);
     s.mid_raio = float(std::min({extent[0], extent[1], extent[2]}));
 }
 

@@ -1,24 +1,29 @@
-// files.cpp -- whole-file reads, and writes through a temporary file and a rename
+// files.cpp -- the host's whole-file reads and staged writes, with messages naming the file
 #include "files.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <stdexcept>
 #include <sys/stat.h>
-#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/host/read_file.h"
 
 namespace y3d::scene {
 namespace {
 
+// A picture or a scene larger than this is no input anybody means.
+constexpr std::size_t largest_input = std::size_t(1) << 30;
+
 [[noreturn]] void fail(const std::string& path, int err)
 {
-    std::string reason = err == ENOENT ? "no such file" : std::strerror(err);
+    std::string reason = err == ENOENT   ? "no such file"
+                         : err == EISDIR ? "is a folder, not a file"
+                                         : std::strerror(err);
     throw std::runtime_error(path + ": " + reason);
 }
 
-// The folder part of a path, for the temporary file beside it.
+// The folder part of a path, for the message when it is missing.
 std::string folder_of(const std::string& path)
 {
     const auto slash = path.find_last_of('/');
@@ -31,92 +36,53 @@ std::string folder_of(const std::string& path)
 
 std::vector<std::uint8_t> read_input(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        fail(path, errno);
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        throw std::runtime_error(path + ": is a folder, not a file");
-    }
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            fail(path, err);
-        }
-        if (n == 0)
-            break;
-        bytes.insert(bytes.end(), buf, buf + n);
-    }
-    ::close(fd);
-    return bytes;
+    const std::string text = read_text(path);
+    return {text.begin(), text.end()};
 }
 
 std::string read_text(const std::string& path)
 {
-    const std::vector<std::uint8_t> bytes = read_input(path);
-    return std::string(bytes.begin(), bytes.end());
+    std::string bytes;
+    if (!host_read_file(path, bytes, largest_input))
+        fail(path, errno);
+    return bytes;
 }
 
 staged_outputs::~staged_outputs()
 {
-    for (const staged& f : files_)
-        ::unlink(f.temp.c_str());
+    for (output_file& f : files_)
+        output_abandon(f);
 }
 
 void staged_outputs::add(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        throw std::runtime_error(path + ": is a folder, not a file");
-    std::string temp = folder_of(path) + "/.y3d-scene.XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0 && errno == ENOENT)
-        throw std::runtime_error(path + ": no such folder: " + folder_of(path));
-    if (fd < 0)
-        fail(path, errno);
-    files_.push_back({temp, path});
-    // The usual permissions of a new file, as the user's umask makes them.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            fail(path, err);
-        }
-        done += std::size_t(n);
-    }
-    if (::fsync(fd) != 0 && errno != EINVAL) {
-        const int err = errno;
-        ::close(fd);
+        fail(path, EISDIR);
+    std::string error;
+    output_file& f = files_.emplace_back();
+    if (!output_open(f, path, error)) {
+        const int err = f.error;
+        files_.pop_back();
+        if (err == ENOENT)
+            throw std::runtime_error(path + ": no such folder: " + folder_of(path));
         fail(path, err);
     }
-    if (::close(fd) != 0)
-        fail(path, errno);
+    // Each file whole on the disk before any of them takes its name.
+    if (!output_write(f, bytes.data(), bytes.size()) || !output_finish(f, error, true))
+        fail(path, f.error);
 }
 
 void staged_outputs::commit()
 {
-    for (std::size_t i = 0; i < files_.size(); i++) {
-        if (::rename(files_[i].temp.c_str(), files_[i].target.c_str()) != 0) {
-            const int err = errno;
-            fail(files_[i].target, err);
-        }
-        files_[i].temp.clear();
+    // Those renamed leave the list, so that a later failure removes only what is left.
+    while (!files_.empty()) {
+        output_file f = std::move(files_.front());
+        files_.erase(files_.begin());
+        std::string error;
+        if (!output_commit(f, error))
+            fail(f.path, f.error);
     }
-    files_.clear();
 }
 
 void write_output(const std::string& path, const std::vector<std::uint8_t>& bytes)

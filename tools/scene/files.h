@@ -6,14 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/output_file.h"
+
 namespace y3d::scene {
 
 // The whole file; throws std::runtime_error "PATH: reason" (no such file, a folder, ...).
+// Read by host_read_file (platform/host/read_file.h).
 std::vector<std::uint8_t> read_input(const std::string& path);
 std::string read_text(const std::string& path);
 
-// Outputs written to temporary files beside their targets and renamed over them only when
-// every one is complete; whatever is not committed is removed.
+// Outputs written to temporary files beside their targets (platform/host/output_file.h) and
+// renamed over them only when every one is complete; whatever is not committed is removed.
 class staged_outputs {
 public:
     staged_outputs() = default;
@@ -26,10 +29,7 @@ public:
     void commit();
 
 private:
-    struct staged {
-        std::string temp, target;
-    };
-    std::vector<staged> files_;
+    std::vector<output_file> files_;
 };
 
 // One output, staged and committed.

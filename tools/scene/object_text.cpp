@@ -7,7 +7,6 @@
 #include <vector>
 
 namespace y3d::scene {
-namespace {
 
 std::vector<std::string_view> words_of(std::string_view line)
 {
@@ -25,11 +24,12 @@ std::vector<std::string_view> words_of(std::string_view line)
     return words;
 }
 
-bool read_int(std::string_view w, long lo, long hi, long& out)
+std::string quoted(std::string_view w)
 {
-    const char* end = w.data() + w.size();
-    auto [p, ec] = std::from_chars(w.data(), end, out);
-    return ec == std::errc() && p == end && out >= lo && out <= hi;
+    std::string q(1, '\'');
+    q += w;
+    q += '\'';
+    return q;
 }
 
 bool read_float(std::string_view w, float& out)
@@ -39,19 +39,29 @@ bool read_float(std::string_view w, float& out)
     return ec == std::errc() && p == end && std::isfinite(out);
 }
 
-std::string quoted(std::string_view w)
-{
-    std::string q(1, '\'');
-    q += w;
-    q += '\'';
-    return q;
-}
-
-std::string number(float v)
+std::string shortest(float v)
 {
     char buf[32];
     auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, p);
+}
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+namespace {
+
+bool read_int(std::string_view w, long lo, long hi, long& out)
+{
+    const char* end = w.data() + w.size();
+    auto [p, ec] = std::from_chars(w.data(), end, out);
+    return ec == std::errc() && p == end && out >= lo && out <= hi;
 }
 
 }  // namespace
@@ -83,13 +93,7 @@ bool parse_object(std::string_view text, scene_object& out, object_error& err)
         if (w[0] == "name") {
             if (out.name)
                 return fail("a second name line");
-            const std::size_t from = line.find("name") + 4;
-            std::string_view rest = line.substr(from);
-            while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
-                rest.remove_prefix(1);
-            while (!rest.empty() &&
-                   (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r'))
-                rest.remove_suffix(1);
+            const std::string_view rest = trimmed(line.substr(line.find("name") + 4));
             if (rest.size() > 32)
                 return fail("the name has " + std::to_string(rest.size()) +
                             " characters, 32 at most");
@@ -170,8 +174,8 @@ std::string format_object(const scene_object& obj)
     t += "\n# vertex N  X Y Z\n";
     for (int k = 0; k < vertex_count; k++) {
         const vertex& v = obj.vertices[std::size_t(k)];
-        t += "vertex " + std::to_string(k + 1) + "  " + number(v.x) + " " + number(v.y) + " " +
-             number(v.z) + "\n";
+        t += "vertex " + std::to_string(k + 1) + "  " + shortest(v.x) + " " + shortest(v.y) +
+             " " + shortest(v.z) + "\n";
     }
     t += "\n# face N  corners P1 P2 P3  texels TX1 TY1 TX2 TY2 TX3 TY3  texture\n";
     for (int k = 0; k < face_count; k++) {

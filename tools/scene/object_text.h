@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "scene_data.h"
 
@@ -38,5 +39,15 @@ std::string format_object(const scene_object& obj);
 
 scene_object object_of(const scene_data& s);
 void put_object(scene_data& s, const scene_object& obj);
+
+// Helpers of the text forms (this one and OBJ).
+// The words of a line, split at blanks (a CR of a CR LF line counts as one).
+std::vector<std::string_view> words_of(std::string_view line);
+std::string_view trimmed(std::string_view s);  // without blanks at either end
+std::string quoted(std::string_view w);        // in single quotes
+// A float as its shortest text that reads back to the same bits, and the reading of it:
+// false unless the whole word is a finite number.
+std::string shortest(float v);
+bool read_float(std::string_view w, float& out);
 
 }  // namespace y3d::scene

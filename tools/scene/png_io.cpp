@@ -1,4 +1,4 @@
-// png_io.cpp -- decode_png and encode_indexed_png over libpng
+// png_io.cpp -- decode_png over libpng; encode_indexed_png over the host's indexed PNGs
 //
 // libpng reports an error by a longjmp back to the call's setjmp. Each step that may fail
 // sits in a small function of plain values and pointers only, with its own setjmp, so that
@@ -10,6 +10,8 @@
 #include <cstring>
 #include <png.h>
 #include <stdexcept>
+
+#include "platform/host/png_encode.h"
 
 namespace y3d::scene {
 namespace {
@@ -41,16 +43,6 @@ void read_memory(png_structp png, png_bytep out, png_size_t n)
         png_error(png, "the file ends early");
     std::memcpy(out, in->data + in->pos, n);
     in->pos += n;
-}
-
-void write_memory(png_structp png, png_bytep data, png_size_t n)
-{
-    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + n);
-}
-
-void flush_memory(png_structp)
-{
 }
 
 // A picture larger than this is not a texture sheet or a background anybody means.
@@ -105,21 +97,6 @@ bool read_rows(png_structp png, png_bytepp rows)
         return false;
     png_read_image(png, rows);
     png_read_end(png, nullptr);
-    return true;
-}
-
-bool write_all(png_structp png, png_infop info, std::vector<std::uint8_t>* out,
-               png_uint_32 width, png_uint_32 height, png_colorp plte, int plte_count,
-               png_bytepp rows)
-{
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_set_write_fn(png, out, write_memory, flush_memory);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, plte, plte_count);
-    png_set_rows(png, info, rows);
-    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
     return true;
 }
 
@@ -180,25 +157,15 @@ std::vector<std::uint8_t> encode_indexed_png(int width, int height,
                                              const std::vector<std::uint8_t>& index,
                                              const std::vector<rgb8>& colours)
 {
-    std::vector<png_color> plte;
-    for (const rgb8& c : colours)
-        plte.push_back({c[0], c[1], c[2]});
-    std::vector<png_bytep> rows;
-    for (int y = 0; y < height; y++)
-        rows.push_back(const_cast<png_bytep>(index.data()) +
-                       std::size_t(y) * std::size_t(width));
+    std::uint8_t plte[256][3] = {};
+    for (std::size_t i = 0; i < colours.size() && i < 256; i++)
+        for (std::size_t c = 0; c < 3; c++)
+            plte[i][c] = colours[i][c];
+    const png_indexed png{width, height, index.data(), plte, int(colours.size())};
     std::vector<std::uint8_t> out;
-
-    png_failure failure;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_error,
-                                              on_warning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    const bool done = info &&
-                      write_all(png, info, &out, png_uint_32(width), png_uint_32(height),
-                                plte.data(), int(plte.size()), rows.data());
-    png_destroy_write_struct(&png, &info);
-    if (!done)
-        throw std::runtime_error(std::string("cannot encode PNG: ") + failure.message);
+    if (index.size() != std::size_t(width) * std::size_t(height) ||
+        !png_encode_indexed(png, out))
+        throw std::runtime_error("cannot encode PNG");
     return out;
 }
 

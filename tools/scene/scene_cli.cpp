@@ -16,6 +16,7 @@
 #include "colour.h"
 #include "default_art.h"
 #include "files.h"
+#include "object_obj.h"
 #include "object_text.h"
 #include "png_io.h"
 #include "scene_file.h"
@@ -40,8 +41,9 @@ constexpr std::string_view main_help =
     "  new DIR             write the default DIR/teste.y3d and DIR/fundo.bmp\n"
     "  info [--json] FILE  show every field of a scene file, and warn of what would\n"
     "                      keep the demonstration from showing it as intended\n"
-    "  export FILE DIR     the textures as PNGs, the palette, the object as text\n"
-    "  build --textures SHEET.png [--object OBJECT.txt] [--palette P] -o FILE\n"
+    "  export FILE DIR     the textures as PNGs, the palette, the object as text and\n"
+    "                      as OBJ for 3D tools\n"
+    "  build --textures SHEET.png [--object OBJECT] [--palette P] -o FILE\n"
     "                      a scene file from a texture sheet and an object file\n"
     "  bmp IMAGE.png --scene FILE [--fit] -o fundo.bmp\n"
     "                      a background from a picture, in the scene's palette\n"
@@ -65,9 +67,10 @@ constexpr std::string_view info_help =
     "field, of: vertex numbers outside 1..8, texture numbers outside 1..6, texel\n"
     "coordinates outside 0..63, a file shorter than 25,989 bytes, a wrong or\n"
     "byte-swapped mark, coordinates that are not finite or beyond 1000, palette\n"
-    "values above 63, and an object that reaches outside the central block of the\n"
-    "viewport at the start distance (it leaves trails). Bytes past the end are\n"
-    "noted; the demonstration ignores them.\n"
+    "values above 63, a colour 0 that is not black (the screen is cleared to it),\n"
+    "and an object that reaches outside the central block of the viewport at the\n"
+    "start distance (it leaves trails). Bytes past the end are noted; the\n"
+    "demonstration ignores them.\n"
     "\n"
     "  --json   the same as one JSON object, for scripts\n"
     "\n"
@@ -82,15 +85,19 @@ constexpr std::string_view export_help =
     "  texture1.png ... texture6.png\n"
     "                        each texture alone, 64 x 64\n"
     "  palette.gpl           the level palette as a GIMP palette (8 bits a\n"
-    "                        component)\n"
+    "                        component, the colours that y3d-demo shows)\n"
     "  palette.raw           the level palette as 768 bytes, red, green, blue,\n"
     "                        0..63\n"
     "  object.txt            the level's name, the 8 vertices and the 12 faces as\n"
     "                        text\n"
-    "'y3d-scene build' reads them back into the same scene file.\n";
+    "  object.obj, object.mtl\n"
+    "                        the same object as Wavefront OBJ, with a material a\n"
+    "                        texture that shows textureN.png, for 3D tools\n"
+    "'y3d-scene build' reads them back into the same scene file, from object.txt\n"
+    "or from object.obj.\n";
 
 constexpr std::string_view build_help =
-    "Usage: y3d-scene build --textures SHEET.png [--object OBJECT.txt] [--palette P] -o FILE\n"
+    "Usage: y3d-scene build --textures SHEET.png [--object OBJECT] [--palette P] -o FILE\n"
     "Writes the scene file FILE.\n"
     "\n"
     "  --textures SHEET.png  the six 64 x 64 textures in a row, 384 x 64 pixels. An\n"
@@ -99,13 +106,17 @@ constexpr std::string_view build_help =
     "                        true-colour PNG is brought to 256 colours by\n"
     "                        libimagequant, or dithered onto the palette of\n"
     "                        --palette\n"
-    "  --object OBJECT.txt   8 vertices and 12 faces, one a line (the form that\n"
-    "                        export writes); the default cube without it\n"
+    "  --object OBJECT       8 vertices and 12 faces: a Wavefront OBJ when the name\n"
+    "                        ends in .obj, else an object file as below (export\n"
+    "                        writes both); the default cube without it\n"
     "  --palette P           the level palette from a GIMP palette (.gpl), a\n"
     "                        768-byte file of 6-bit values, or a PNG: an indexed\n"
     "                        PNG gives its palette; a true-colour one (the picture\n"
     "                        for the background) gives 256 colours chosen for it\n"
-    "                        and the sheet together\n"
+    "                        and the sheet together. A palette chosen here holds\n"
+    "                        black at index 0, the colour of the cleared screen; a\n"
+    "                        given one stays as it is, with a warning when its\n"
+    "                        index 0 is not black\n"
     "  -o FILE               the scene file to write\n"
     "\n"
     "An object file: one line each, '#' to the end of a line a comment.\n"
@@ -115,7 +126,18 @@ constexpr std::string_view build_help =
     "                        face N: corners P1 P2 P3 by vertex number, texels\n"
     "                        in 0..63, texture T of 1..6, as:\n"
     "                        face 1  1 2 4  0 0 63 0 63 63  1\n"
-    "Corners run clockwise on the screen when the face turns its front to the eye.\n";
+    "Corners run clockwise on the screen when the face turns its front to the eye.\n"
+    "\n"
+    "An OBJ, as 3D tools write it: 8 'v' lines, 'vt' lines, and 'f' lines of\n"
+    "triangles or quads with corners V/VT or V/VT/VN (a quad A B C D is split\n"
+    "along A-C into A B C and A C D; negative numbers count back). 'usemtl' names\n"
+    "the texture of the faces after it: texture1 .. texture6, or a material whose\n"
+    "map_Kd, in the mtllib file beside the OBJ, is texture1.png .. texture6.png.\n"
+    "'o' gives the level's name; vn, g, s and comments are skipped. vt U V becomes\n"
+    "texel column round(U x 63) and row round((1 - V) x 63), halves up: V grows\n"
+    "upward, rows downward. The OBJ's y is up and z toward the viewer: a vertex\n"
+    "(x, y, z) is (x, -y, -z) in the scene file, and its faces run counter-\n"
+    "clockwise seen from the front.\n";
 
 constexpr std::string_view bmp_help =
     "Usage: y3d-scene bmp IMAGE.png --scene FILE [--fit] -o fundo.bmp\n"
@@ -343,8 +365,8 @@ int cmd_export(const parsed& p)
             encode_indexed_png(sheet_w, sheet_h, sheet, colours));
 
     std::string gpl = "GIMP Palette\nName: " + object_of(s).name.value_or("") +
-                      "\nColumns: 16\n# y3d level palette: 6-bit values with their top bits "
-                      "repeated\n";
+                      "\nColumns: 16\n# y3d level palette: each 6-bit value v as the nearest "
+                      "of 0..255 to v * 255 / 63\n";
     std::vector<std::uint8_t> raw;
     for (int i = 0; i < 256; i++) {
         const rgb8 c = colours[std::size_t(i)];
@@ -357,20 +379,35 @@ int cmd_export(const parsed& p)
     out.add(in_folder(dir, "palette.gpl"), as_bytes(gpl));
     out.add(in_folder(dir, "palette.raw"), raw);
     out.add(in_folder(dir, "object.txt"), as_bytes(format_object(object_of(s))));
+    out.add(in_folder(dir, "object.obj"), as_bytes(format_obj(object_of(s), "object.mtl")));
+    out.add(in_folder(dir, "object.mtl"), as_bytes(format_mtl()));
     out.commit();
     return 0;
 }
 
-int cmd_build(const parsed& p)
+int cmd_build(const parsed& p, std::ostream& err)
 {
-    want_operands(p, 0, "y3d-scene build --textures SHEET.png [--object OBJECT.txt] -o FILE");
+    want_operands(p, 0, "y3d-scene build --textures SHEET.png [--object OBJECT] -o FILE");
     const std::string sheet_path = need(p, "--textures"), target = need(p, "-o");
 
     // Every input is read and checked before anything is written.
     scene_object obj;
     if (const auto it = p.values.find("--object"); it != p.values.end()) {
+        const std::string& path = it->second;
         object_error e;
-        if (!parse_object(read_text(it->second), obj, e))
+        // An OBJ's material libraries lie beside it.
+        const read_library library = [&](const std::string& name, std::string& text,
+                                         std::string& why) {
+            try {
+                text = read_text((std::filesystem::path(path).parent_path() / name).string());
+                return true;
+            } catch (const std::exception& x) {
+                why = x.what();
+                return false;
+            }
+        };
+        if (!(is_obj_name(path) ? parse_obj(read_text(path), library, obj, e)
+                                : parse_object(read_text(path), obj, e)))
             throw std::runtime_error(it->second + ":" +
                                      (e.line ? std::to_string(e.line) + ":" : "") + " " +
                                      e.message);
@@ -410,6 +447,11 @@ int cmd_build(const parsed& p)
     put_object(s, obj);
     set_radii(s);
     write_output(target, encode_scene(s));
+    // A palette chosen here has black at index 0; a given one stays as given, with a word.
+    if (const std::string why = clear_colour_not_black(s.paleta); !why.empty())
+        err << "y3d-scene: warning: "
+            << (pal_it != p.values.end() ? pal_it->second : sheet_path) << ": palette index 0 "
+            << why << "\n";
     return 0;
 }
 
@@ -496,7 +538,7 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             if (command == "export")
                 return cmd_export(p);
             if (command == "build")
-                return cmd_build(p);
+                return cmd_build(p, err);
             return cmd_bmp(p);
         } catch (const usage_error& e) {
             err << "y3d-scene " << command << ": " << one_line(e.what()) << " (try 'y3d-scene "
@@ -507,7 +549,8 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             return 1;
         }
     }
-    err << "y3d-scene: unknown command '" << one_line(command) << "' (try 'y3d-scene --help')\n";
+    err << "y3d-scene: unknown command '" << one_line(command)
+        << "' (try 'y3d-scene --help')\n";
     return 2;
 }
 

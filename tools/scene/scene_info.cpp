@@ -89,6 +89,17 @@ bool shows_as_intended(const std::vector<finding>& findings)
 
 }  // namespace
 
+std::string clear_colour_not_black(const palette& pal)
+{
+    // what the DAC shows: its 6 bits
+    const int r = pal[0].r & 63, g = pal[0].g & 63, b = pal[0].b & 63;
+    if (r == 0 && g == 0 && b == 0)
+        return "";
+    return "(" + std::to_string(r) + ", " + std::to_string(g) + ", " + std::to_string(b) +
+           ") is not black: the screen is cleared to colour 0, around the texture preview "
+           "and behind the text in mode 13h";
+}
+
 std::vector<finding> check_scene(const std::vector<std::uint8_t>& bytes, const scene_data& s)
 {
     std::vector<finding> out;
@@ -112,6 +123,9 @@ std::vector<finding> check_scene(const std::vector<std::uint8_t>& bytes, const s
                        num(bytes.size() - scene_file_size) + " bytes past offset " +
                            num(scene_file_size) + ", which the demonstration ignores",
                        true});
+
+    if (const std::string why = clear_colour_not_black(s.paleta); !why.empty())
+        out.push_back({"palette 0", "", why});
 
     int bad_entries = 0;
     for (int i = 0; i < 256; i++) {

@@ -18,6 +18,10 @@ struct finding {
     bool harmless = false;  // the demonstration shows the scene as intended all the same
 };
 
+// Why colour 0, the colour of the cleared screen, is not black as the demonstration means
+// it to be; "" when it is.
+std::string clear_colour_not_black(const palette& pal);
+
 std::vector<finding> check_scene(const std::vector<std::uint8_t>& bytes, const scene_data& s);
 
 // The report as text or as JSON; `name` is the file as the user gave it.

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/keyboard.h"
+#include "platform/machine.h"
 #include "platform/notice.h"
 #include "platform/pc.h"
 #include "platform/vga.h"
@@ -18,6 +19,7 @@
 #include "platform/host/gif_recorder.h"
 #include "platform/host/host_notice.h"
 #include "platform/host/host_poll.h"
+#include "platform/host/key_log.h"
 #include "platform/host/terminal.h"
 #include "platform/host/text_screen.h"
 
@@ -91,6 +93,7 @@ int host_run(const host_program& program, const host_options& given, int (*entry
     // Paths name places as the user sees them, before --dir moves the current directory.
     options.record = absolute(given.record);
     options.screenshot = absolute(given.screenshot);
+    options.record_keys = absolute(given.record_keys);
     std::error_code cwd_error;
     options.launch_dir = std::filesystem::current_path(cwd_error).string();
     if (!options.record.empty() && !gif_path(options.record)) {
@@ -106,8 +109,13 @@ int host_run(const host_program& program, const host_options& given, int (*entry
             return 2;
         }
     }
+    if (std::string error; !key_log_start(options.record_keys, error)) {
+        fail(error);
+        return 2;
+    }
     if (!options.dir.empty() && chdir(options.dir.c_str()) != 0) {
         fail("cannot enter " + options.dir + ": " + std::strerror(errno));
+        key_log_abandon();
         return 2;
     }
 
@@ -115,6 +123,7 @@ int host_run(const host_program& program, const host_options& given, int (*entry
     terminal_start();
     video = start_backend(options, error);
     if (!video) {
+        key_log_abandon();
         terminal_stop();
         fail(error);
         return 2;
@@ -125,18 +134,20 @@ int host_run(const host_program& program, const host_options& given, int (*entry
         video->stop();
         terminal_stop();
         video = nullptr;
+        key_log_abandon();
         fail(error);
         return 2;
     }
 
     pc_reset();
     text_screen_follow();
-    keyboard_reset();
     if (options.has_keys) {
         std::vector<key_step> steps;
         keyscript_parse(options.keys, steps, error);
         keyboard_use_script(steps);
     }
+    if (!options.record_keys.empty())
+        keyboard_log_keys();
     keyboard_on_poll = poll_on_poll;
     keyboard_wait = poll_on_wait;
     vga_on_mode_set = poll_on_mode_set;
@@ -152,6 +163,10 @@ int host_run(const host_program& program, const host_options& given, int (*entry
     // A recording or screenshot that could not be written ends the run with 3.
     if (!poll_finish())
         status = 3;
+    if (!key_log_finish(error)) {
+        fail(error);
+        status = 3;
+    }
     vga_on_mode_set = nullptr;
     keyboard_on_poll = nullptr;
     keyboard_wait = nullptr;

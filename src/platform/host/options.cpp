@@ -14,6 +14,7 @@
 #include "platform/host/backend.h"
 #include "platform/host/gif_recorder.h"
 #include "platform/host/options.h"
+#include "platform/host/read_file.h"
 #include "platform/keyboard.h"
 
 #ifndef Y3D_VERSION
@@ -39,6 +40,8 @@ constexpr const char* common_help =
     "                        none)\n"
     "  --keys SCRIPT         type the keys of SCRIPT instead of the keyboard;\n"
     "                        @FILE reads the script from FILE\n"
+    "  --record-keys FILE    write the keys that the program reads to FILE as a key\n"
+    "                        script, which --keys @FILE replays to the byte\n"
     "  --record DIR          write the screen as DIR/000001.png, ... at every\n"
     "                        keyboard poll in graphics mode\n"
     "  --force               with --record DIR: a folder that holds frames of an\n"
@@ -69,36 +72,6 @@ bool whole_number(const char* text, int low, int high, int& value)
 }
 
 }  // namespace
-
-bool host_read_file(const std::string& path, std::string& text)
-{
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        int e = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        errno = e;
-        return false;
-    }
-    // A script is text: a file without end (/dev/zero) is refused, not read until memory ends.
-    constexpr size_t most = 16 << 20;
-    text.clear();
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0 && text.size() <= most)
-        text.append(buf, size_t(n));
-    if (text.size() > most) {
-        ::close(fd);
-        errno = EFBIG;
-        return false;
-    }
-    int e = errno;
-    ::close(fd);
-    errno = e;
-    return n == 0;
-}
 
 namespace {
 
@@ -211,7 +184,7 @@ int host_parse_options(int argc, char** argv, const host_program& program,
                        host_options& options, std::vector<std::string>& operands)
 {
     enum { o_dir = 256, o_video, o_scale, o_fullscreen, o_aspect, o_fps, o_keys, o_record,
-           o_force, o_screenshot, o_console, o_help, o_version };
+           o_force, o_screenshot, o_record_keys, o_console, o_help, o_version };
     static const option long_options[] = {
         {"dir", required_argument, nullptr, o_dir},
         {"video", required_argument, nullptr, o_video},
@@ -223,6 +196,7 @@ int host_parse_options(int argc, char** argv, const host_program& program,
         {"record", required_argument, nullptr, o_record},
         {"force", no_argument, nullptr, o_force},
         {"screenshot", required_argument, nullptr, o_screenshot},
+        {"record-keys", required_argument, nullptr, o_record_keys},
         {"console", required_argument, nullptr, o_console},
         {"help", no_argument, nullptr, o_help},
         {"version", no_argument, nullptr, o_version},
@@ -287,6 +261,7 @@ int host_parse_options(int argc, char** argv, const host_program& program,
         case o_record: options.record = value; break;
         case o_force: options.force = true; break;
         case o_screenshot: options.screenshot = value; break;
+        case o_record_keys: options.record_keys = value; break;
         case o_console:
             if (value != "utf8" && value != "dos")
                 return bad("--console takes utf8 or dos, not '" + value + "'");
@@ -320,6 +295,10 @@ int host_parse_options(int argc, char** argv, const host_program& program,
                    reason(exists(options.dir) ? ENOTDIR : ENOENT));
     if (!options.screenshot.empty())
         if (std::string error = check_new_file("--screenshot", options.screenshot); !error.empty())
+            return bad(error);
+    if (!options.record_keys.empty())
+        if (std::string error = check_new_file("--record-keys", options.record_keys);
+            !error.empty())
             return bad(error);
     if (!options.record.empty())
         if (std::string error = check_record(options.record, options.force); !error.empty())

@@ -18,6 +18,7 @@ struct host_options {
     std::string record;      // a folder for PNG frames, or a .gif file
     bool force = false;      // a record folder with earlier frames is emptied, not refused
     std::string screenshot;  // a PNG written when graphics mode ends
+    std::string record_keys; // the keys that the program reads, written as a key script
     console_encoding console = console_encoding::utf8;
     std::string launch_dir;  // set by host_run: where the user started us, before --dir
 };
@@ -35,9 +36,6 @@ struct host_program {
 // standard error for an unusable command line.
 int host_parse_options(int argc, char** argv, const host_program& program,
                        host_options& options, std::vector<std::string>& operands);
-
-// The whole file `path` into `text`; false with errno set, EISDIR for a folder.
-bool host_read_file(const std::string& path, std::string& text);
 
 // The frames (000001.png, ...) of a recording in `dir`; removing them, false with the reason.
 long host_recorded_frames(const std::string& dir);

@@ -84,13 +84,22 @@ bool output_truncate(output_file& file, long length)
     return true;
 }
 
-bool output_commit(output_file& file, std::string& error, bool keep_existing)
+bool output_finish(output_file& file, std::string& error, bool sync)
 {
+    // A device or a pipe may take no fsync (EINVAL): it has nothing to make durable.
+    if (sync && file.fd >= 0 && !file.error && ::fsync(file.fd) != 0 && errno != EINVAL)
+        file.error = errno;
     if (file.fd >= 0 && ::close(file.fd) != 0 && !file.error)
         file.error = errno;
     file.fd = -1;
-    if (file.error) {
+    if (file.error)
         error = output_error(file);
+    return !file.error;
+}
+
+bool output_commit(output_file& file, std::string& error, bool keep_existing)
+{
+    if (!output_finish(file, error)) {
         output_abandon(file);
         return false;
     }

@@ -21,7 +21,11 @@ bool output_write(output_file& file, const void* data, size_t size);
 // Drops everything after the first `length` bytes, and lets writes go on from there:
 // what a recorder keeps when a later part could not be written.
 bool output_truncate(output_file& file, long length);
-// Closes the file and gives it its name; on failure the temporary file is removed. With
+// Closes the file without naming it yet, its bytes first made durable on the disk with
+// `sync`: so that several files can all be whole before any of them takes its name. False
+// with the reason in `error`; the file stays for `output_abandon`.
+bool output_finish(output_file& file, std::string& error, bool sync = false);
+// Closes the file (unless `output_finish` did) and gives it its name; on failure the temporary file is removed. With
 // `keep_existing`, a file that already has the name is left alone: the call fails with
 // errno EEXIST and the temporary file stays, so that the caller may choose another name
 // in `path` and commit again.

@@ -1,7 +1,6 @@
 // screen_image.cpp -- capturing the emulated screen and writing it as an indexed PNG
 #include "platform/host/screen_image.h"
 
-#include <png.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +8,7 @@
 #include <cstring>
 
 #include "platform/host/output_file.h"
+#include "platform/host/png_encode.h"
 #include "platform/vga.h"
 
 void screen_capture(screen_image& image)
@@ -43,53 +43,17 @@ void screen_pixel_aspect(const screen_image& image, int& x_parts, int& y_parts)
 
 namespace {
 
-void png_out(png_structp png, png_bytep data, png_size_t length)
-{
-    auto* file = static_cast<output_file*>(png_get_io_ptr(png));
-    if (!output_write(*file, data, length))
-        png_error(png, "write failed");
-}
-
-void png_flush(png_structp) {}
-
-// Quiet: the caller says what failed, once.
-[[noreturn]] void png_quiet_error(png_structp png, png_const_charp)
-{
-    png_longjmp(png, 1);
-}
-void png_quiet_warning(png_structp, png_const_charp) {}
-
 // The PNG into a file that is open already; false when a write failed or libpng refused.
-bool png_encode(output_file& file, const screen_image& image)
+bool write_png(output_file& file, const screen_image& image)
 {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_quiet_error,
-                                              png_quiet_warning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(png, &file, png_out, png_flush);
-    png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8,
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    uint32_t rgb[256];
-    screen_palette_rgb(image.palette, rgb);
-    png_color plte[256];
+    uint8_t colours[256][3];
     for (int i = 0; i < 256; i++)
-        plte[i] = {uint8_t(rgb[i] >> 16), uint8_t(rgb[i] >> 8), uint8_t(rgb[i])};
-    png_set_PLTE(png, info, plte, 256);
-    // Pixels per unit go inversely with a pixel's size: a pixel 5 wide and 6 high is
-    // stored as 6 per unit across and 5 down.
-    int ax, ay;
-    screen_pixel_aspect(image, ax, ay);
-    png_set_pHYs(png, info, png_uint_32(ay), png_uint_32(ax), PNG_RESOLUTION_UNKNOWN);
-    png_write_info(png, info);
-    for (int y = 0; y < image.height; y++)
-        png_write_row(png, image.pixels.data() + size_t(y) * size_t(image.width));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return true;
+        for (int c = 0; c < 3; c++)
+            colours[i][c] = dac_to_8bit(image.palette[i][c]);
+    png_indexed png{image.width, image.height, image.pixels.data(), colours, 256};
+    screen_pixel_aspect(image, png.aspect_x, png.aspect_y);
+    std::vector<uint8_t> bytes;
+    return png_encode_indexed(png, bytes) && output_write(file, bytes.data(), bytes.size());
 }
 
 }  // namespace
@@ -99,7 +63,7 @@ bool png_write(const std::string& path, const screen_image& image, std::string& 
     output_file file;
     if (!output_open(file, path, error))
         return false;
-    if (!png_encode(file, image)) {
+    if (!write_png(file, image)) {
         error = file.error ? output_error(file) : "cannot encode " + path;
         output_abandon(file);
         return false;
@@ -124,7 +88,7 @@ bool png_write_numbered(const std::string& dir, const screen_image& image, std::
             error = "no free screenshot name left in " + dir;
         return false;
     }
-    if (!png_encode(file, image)) {
+    if (!write_png(file, image)) {
         error = file.error ? output_error(file) : "cannot encode " + file.path;
         output_abandon(file);
         return false;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/dac_colour.h"
+
 struct screen_image {
     int width = 0, height = 0;
     bool text = false;            // the text screen as drawn (text_render.h)
@@ -14,11 +16,6 @@ struct screen_image {
 
 // The current graphics mode's screen and DAC.
 void screen_capture(screen_image& image);
-// A 6-bit DAC value as an 8-bit colour: the nearest whole number to v × 255 / 63.
-inline uint8_t dac_to_8bit(uint8_t v)
-{
-    return uint8_t((v * 255 * 2 + 63) / 126);
-}
 // The DAC as 0xRRGGBB colours, the one conversion that every view and file uses, so that
 // the window, the terminal, the PNGs and the GIF show the same colours.
 void screen_palette_rgb(const uint8_t (&dac)[256][3], uint32_t (&rgb)[256]);

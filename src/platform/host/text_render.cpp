@@ -51,7 +51,7 @@ void text_render(const text_view& view, const text_font& font, const uint8_t (&d
     std::memcpy(out.palette, dac, sizeof out.palette);
     for (int row = 0; row < text_rows; row++)
         for (int col = 0; col < text_columns; col++) {
-            const uint8_t* cell = view.cells + (row * text_columns + col) * 2;
+            const uint8_t* cell = view.cells + text_cell_offset(row, col);
             uint8_t code = cell[0], attr = cell[1];
             uint8_t fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
             bool shown = !(attr & 0x80) || view.blink_shown;

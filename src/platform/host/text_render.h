@@ -16,8 +16,8 @@
 #include <string>
 
 #include "platform/host/screen_image.h"
+#include "platform/text_mode.h"
 
-constexpr int text_columns = 80, text_rows = 25;
 constexpr int text_cell_width = 9, text_cell_height = 16;
 constexpr int text_picture_width = text_columns * text_cell_width;    // 720
 constexpr int text_picture_height = text_rows * text_cell_height;     // 400

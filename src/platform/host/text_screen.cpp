@@ -8,12 +8,10 @@
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/host/text_screen.h"
+#include "platform/text_mode.h"
 #include "platform/vga.h"
 
 namespace {
-
-constexpr int text_columns = 80;
-constexpr int text_rows = 25;
 
 // The adapter numbers its eight colours blue, green, red (bits 0, 1, 2); ANSI counts red,
 // green, blue.

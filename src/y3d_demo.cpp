@@ -1,4 +1,4 @@
-// host_main.cpp -- y3d-demo: the stand-in PC's options, then the demonstration
+// y3d_demo.cpp -- y3d-demo: the stand-in PC's options, then the demonstration
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -28,15 +28,16 @@ fs::path installed_scene_dir()
 
 int main(int argc, char** argv)
 {
-    const fs::path installed = installed_scene_dir();
-    const std::string about =
+    // The manual page is this text, made once at build time for every copy: the folder is
+    // named from the program's own, which holds wherever the copy was installed or moved.
+    const char* about =
         "Spins a textured cube over a background, as the DOS demonstration did.\n"
         "Reads teste.y3d and fundo.bmp in the current folder, or in --dir DIR. Without\n"
         "--dir, when the current folder has no teste.y3d, it reads those installed with\n"
-        "it, in " +
-        installed.string() + ".";
+        "it, in the folder " Y3D_DATA_FROM_BIN " from the one that holds y3d-demo\n"
+        "(" Y3D_DATADIR " for a copy in " Y3D_BINDIR ").";
     const host_program program = {
-        "y3d-demo", "[OPTION]...", about.c_str(),
+        "y3d-demo", "[OPTION]...", about,
         "Keys in the demonstration: + and - move the eye, a/d, w/x and q/s change the\n"
         "spin about the three axes, Esc ends. At the prompt, T shows the textures.\n"};
     host_options options;
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
                      operands[0].c_str());
         return 2;
     }
+    const fs::path installed = installed_scene_dir();
     std::error_code error;
     if (options.dir.empty() && !fs::exists("teste.y3d", error) &&
         fs::exists(installed / "teste.y3d", error))

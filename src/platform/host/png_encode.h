@@ -1,0 +1,18 @@
+// png_encode.h -- 8-bit indexed PNGs: the host's screenshots and frames, the tools' textures
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct png_indexed {
+    int width = 0, height = 0;
+    const uint8_t* pixels = nullptr;        // one palette index a pixel, row by row
+    const uint8_t (*colours)[3] = nullptr;  // the palette: red, green, blue of 8 bits
+    int colour_count = 0;                   // 1..256
+    // A pixel's width : height as a monitor shows it, kept in pHYs; 0 writes no pHYs.
+    int aspect_x = 0, aspect_y = 0;
+};
+
+// The PNG's bytes into `out`; false when libpng refused the picture (no pixels, no
+// colours or more than 256).
+bool png_encode_indexed(const png_indexed& image, std::vector<uint8_t>& out);

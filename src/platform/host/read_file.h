@@ -1,0 +1,10 @@
+// read_file.h -- a whole file read into memory, for the host's options and for the tools
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// The whole file `path` into `bytes`; false with errno set: EISDIR for a folder, EFBIG for
+// a file of more than `most` bytes (a file without end, /dev/zero, is refused rather than
+// read until memory ends).
+bool host_read_file(const std::string& path, std::string& bytes, size_t most = 16 << 20);
