@@ -1,5 +1,5 @@
 // frame_bench.cpp -- whole frames of the bundled scene, the worst frame of the slow scene,
-// and the start-up loaders
+// the start-up loaders, and the PNG of a screen (every recorded frame and screenshot)
 //
 // A frame is what frameloop does every frame without its key: present, restore, transform,
 // sortfaces, drawfaces, against the stand-in PC with no back end.
@@ -19,6 +19,8 @@
 #include "display/dgroup.h"
 #include "display/video.h"
 #include "platform/dos.h"
+#include "platform/host/screen_image.h"
+#include "platform/host/screen_seen.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "raster/buffers.h"
@@ -184,5 +186,32 @@ void BM_LoadBmp(benchmark::State& state)
 BENCHMARK(BM_LoadBmp)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// The PNG that the recorder writes at every poll and a screenshot saves: a frame of the
+// cube over the background (0), the report's text screen as the window shows it (1).
+void BM_ScreenPng(benchmark::State& state)
+{
+    if (!set_up(Y3D_ASSETS)) {
+        state.SkipWithError("cannot load the bundled scene");
+        return;
+    }
+    frame(45, 45, 45, -240);
+    frame(45, 45, 45, -240);
+    screen_image image;
+    screen_capture(image);
+    if (state.range(0) == 1) {
+        quiet q;
+        setmode(3);
+        std::printf("Lendo dados de teste.y3d:\nConf: OK.  Vers\xC6o: 1\n");
+        screen_text(image, 0);
+    }
+    std::vector<uint8_t> bytes;
+    for (auto _ : state) {
+        screen_png(image, bytes);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["bytes"] = double(bytes.size());
+}
+BENCHMARK(BM_ScreenPng)->ArgNames({"text"})->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -2,8 +2,10 @@
 //
 // Checks: the result is the one the first two bytes call for; after a load every palette
 // entry (in Pal_Array and in the DAC) and every pixel is what the file says, 255 for each
-// byte past its end; after a refusal the mode, the palette and the screen are as they were.
+// byte past its end, said in one line with the file's size; after a refusal the mode, the
+// palette and the screen are as they were.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "display/bmp.h"
@@ -62,8 +64,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(std::memcmp(vga.memory, screen.data(), screen.size()) == 0, "screen kept");
         return 0;
     }
-    FUZZ_CHECK(capture.out.empty() && capture.err.empty(), "no message: '%s'",
-               capture.out.c_str());
+    FUZZ_CHECK(capture.out.empty(), "no message: '%s'", capture.out.c_str());
+    // A file cut short: one English line with its size; a whole one: not a word.
+    if (size < 65078) {
+        std::string digits;
+        size_t end = capture.err.find(" byte");
+        for (size_t i = 16; i < end && end != std::string::npos; i++)
+            if (capture.err[i] != ',')
+                digits += capture.err[i];
+        FUZZ_CHECK(capture.err.rfind("y3d: fundo.bmp: ", 0) == 0 &&
+                       digits == std::to_string(size) &&
+                       capture.err.ends_with(", a background has 65,078; the rest of the "
+                                             "picture is colour 255\n"),
+                   "'%s'", capture.err.c_str());
+    } else {
+        FUZZ_CHECK(capture.err.empty(), "'%s'", capture.err.c_str());
+    }
     FUZZ_CHECK(vga.mode.number == 19, "mode 13h");
     for (int i = 0; i < 256; i++)
         for (int c = 0; c < 3; c++) {

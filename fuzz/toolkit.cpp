@@ -1,7 +1,8 @@
 // toolkit.cpp -- fuzz target: the y3d-toolkit interpreter on a script, with --video none
 //
 // Checks: the status is 0, 1 (a file that bmp cannot show, said on standard error) or 2
-// (one line naming a line of the script, the last thing said); a second run of the same
+// (one line naming a line of the script, the last thing said); standard error holds no
+// control character but line ends, whatever the script's bytes; a second run of the same
 // script says, returns and shows exactly the same, so that nothing is carried over.
 #include <algorithm>
 #include <filesystem>
@@ -10,7 +11,7 @@
 #include "fuzz.h"
 #include "platform/vga.h"
 
-int y3d_toolkit_main(int argc, char** argv);
+int y3d_toolkit_run(int argc, char** argv);
 
 namespace {
 
@@ -29,7 +30,7 @@ outcome run_toolkit()
                     args[4].data(), args[5].data(), nullptr};
     fuzz_capture capture;
     capture.begin();
-    int status = y3d_toolkit_main(6, argv);
+    int status = y3d_toolkit_run(6, argv);
     capture.end();
     return {status, capture.out, capture.err, {vga.memory, vga.memory + vga_memory_size},
             {&vga.dac[0][0], &vga.dac[0][0] + 768}};
@@ -49,11 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     long script_lines = std::count(script.begin(), script.end(), '\n') + 1;
     FUZZ_CHECK(first.status == 0 || first.status == 1 || first.status == 2, "status %d",
                first.status);
+    // Whatever bytes the script holds, standard error gets whole lines of text.
+    auto control = [](char c) { return (c >= 0 && c < 0x20 && c != '\n') || c == 0x7F; };
+    FUZZ_CHECK(std::none_of(first.err.begin(), first.err.end(), control),
+               "a control character in '%s'", first.err.c_str());
     if (first.status == 2) {
         size_t last = first.err.rfind('\n', first.err.size() - 2);
         std::string line = first.err.substr(last == std::string::npos ? 0 : last + 1);
         long n = 0;
-        FUZZ_CHECK(std::sscanf(line.c_str(), "line %ld: ", &n) == 1 && n >= 1 &&
+        FUZZ_CHECK(std::sscanf(line.c_str(), "y3d-toolkit: line %ld: ", &n) == 1 && n >= 1 &&
                        n <= script_lines, "'%s'", line.c_str());
     } else if (first.status == 1) {
         FUZZ_CHECK(first.err.rfind("y3d-toolkit: ", 0) == 0, "'%s'", first.err.c_str());

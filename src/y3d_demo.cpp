@@ -5,6 +5,7 @@
 
 #include "app/main.h"
 #include "platform/host/host.h"
+#include "platform/stdout_check.h"
 
 namespace {
 
@@ -24,9 +25,7 @@ fs::path installed_scene_dir()
     return Y3D_DATADIR;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
     // The manual page is this text, made once at build time for every copy: the folder is
     // named from the program's own, which holds wherever the copy was installed or moved.
@@ -43,11 +42,11 @@ int main(int argc, char** argv)
     host_options options;
     std::vector<std::string> operands;
     if (int status = host_parse_options(argc, argv, program, options, operands); status >= 0)
-        return status;
+        return host_refused(program, status);
     if (!operands.empty()) {
         std::fprintf(stderr, "y3d-demo: unexpected argument '%s' (try --help)\n",
                      operands[0].c_str());
-        return 2;
+        return host_refused(program, 2);
     }
     const fs::path installed = installed_scene_dir();
     std::error_code error;
@@ -55,4 +54,13 @@ int main(int argc, char** argv)
         fs::exists(installed / "teste.y3d", error))
         options.dir = installed.string();
     return host_run(program, options, y3d::main);
+}
+
+}  // namespace
+
+// Success only when standard output, the program's console text, was written whole.
+int main(int argc, char** argv)
+{
+    stdout_hold();
+    return stdout_close("y3d-demo", run(argc, argv), 3);
 }

@@ -99,8 +99,14 @@ TEST_F(Loadbmp, DrawsTheImageUprightWithItsPalette)
 
 TEST_F(Loadbmp, TwoSignatureBytesAloneGiveWhiteAndColour255)
 {
-    ASSERT_EQ(load(file("bm.bmp", "BM")), 0);
+    testing::internal::CaptureStderr();
+    std::string path = file("bm.bmp", "BM");
+    ASSERT_EQ(load(path), 0);
     EXPECT_EQ(out, "");
+    // The loader goes on as it intends; the person at the host hears that the file is short.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "y3d: " + path + ": 2 bytes, a background has 65,078; the rest of the picture is "
+              "colour 255\n");
     for (int i = 0; i < 256; i++)
         for (int c = 0; c < 3; c++)
             ASSERT_EQ(Pal_Array[i][c], 63) << i;

@@ -1,7 +1,12 @@
 // cli_test.cpp -- what each program says and returns for its command line and its files
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -118,6 +123,11 @@ TEST(CommandLine, OutputsAndScriptsThatCannotBeUsedAreRefusedFirst)
         {"--record " + dir / "clip.png", "--record takes a folder or a FILE.gif"},
         {"--record " + dir / "clip.MP4", "--record takes a folder or a FILE.gif"},
         {"--record " + dir / "made" + " --dir " + dir / "none", "--dir: cannot enter"},
+        // An empty name would write nothing, and the run would say it did.
+        {"--screenshot ''", "--screenshot needs a name, not ''"},
+        {"--record ''", "--record needs a name, not ''"},
+        {"--record= --fps 5", "--record needs a name, not ''"},
+        {"--record-keys ''", "--record-keys needs a name, not ''"},
     };
     for (const auto& c : cases)
         expect_refused(demo(assets + " " + c.args), c.words);
@@ -126,6 +136,96 @@ TEST(CommandLine, OutputsAndScriptsThatCannotBeUsedAreRefusedFirst)
     EXPECT_FALSE(fs::exists(dir / "made"));
     expect_refused(std::string(Y3D_TOOLKIT) + " --video none --record /proc -",
                    "--record: cannot write in /proc");
+    expect_refused(std::string(Y3D_TOOLKIT) + " --video none --screenshot '' -",
+                   "--screenshot needs a name");
+    std::string scene = std::string(Y3D_SCENE) + " ";
+    std::string shipped = std::string(Y3D_ASSETS) + "/teste.y3d";
+    expect_refused(scene + "new ''", "an empty argument names no file");
+    expect_refused(scene + "export " + shipped + " ''", "an empty argument names no file");
+    expect_refused(scene + "build --textures " + dir / "t.png" + " -o ''",
+                   "-o needs a name, not ''");
+    expect_refused(scene + "bmp " + dir / "p.png" + " --scene '' -o " + dir / "b.bmp",
+                   "--scene needs a name, not ''");
+}
+
+// What a program prints on standard output is its product: lost on a full device, the run
+// is no success, and says so once.
+TEST(CommandLine, NoSuccessWhenStandardOutputIsLost)
+{
+    std::string assets = std::string(Y3D_ASSETS);
+    std::string script = std::string(Y3D_SOURCE_DIR) + "/examples/text.txt";
+    struct { std::string command; int status; } cases[] = {
+        {std::string(Y3D_DEMO) + " --help", 3},
+        {std::string(Y3D_DEMO) + " --version", 3},
+        {demo("--dir " + assets + " --keys x"), 3},  // the console text
+        {std::string(Y3D_TOOLKIT) + " --help", 3},
+        {std::string(Y3D_TOOLKIT) + " --video none " + script, 3},
+        {std::string(Y3D_SCENE) + " --help", 1},
+        {std::string(Y3D_SCENE) + " info " + assets + "/teste.y3d", 1},
+        {std::string(Y3D_SCENE) + " info --json " + assets + "/teste.y3d", 1},
+        // a failure already has its own status
+        {demo("--dir /nonexistent"), 2},
+    };
+    for (const auto& c : cases) {
+        run_result r = run_command("{ " + c.command + " >/dev/full; }");
+        EXPECT_EQ(r.status, c.status) << c.command;
+        std::string name = fs::path(c.command.substr(0, c.command.find(' '))).filename();
+        if (c.status != 2) {
+            EXPECT_EQ(r.err, name + ": cannot write standard output: No space left on device\n")
+                << c.command;
+        }
+    }
+    // Standard output closed from the start loses only what was printed.
+    std::string scene = std::string(Y3D_SCENE);
+    EXPECT_EQ(run_command("{ " + scene + " info " + assets + "/teste.y3d >&-; }").status, 1);
+    scratch_dir dir("cli-closed");
+    EXPECT_EQ(run_command("{ " + scene + " new " + dir.path.string() + " >&-; }").status, 0);
+}
+
+// A reader that went away: the program ends quietly by SIGPIPE, as other tools do, or,
+// where the caller ignores SIGPIPE, says so once and fails.
+TEST(CommandLine, ClosedPipeEndsQuietlyOrFails)
+{
+    auto into_closed_pipe = [](const std::string& command, bool ignore_sigpipe) {
+        int fds[2];
+        EXPECT_EQ(pipe(fds), 0);
+        ::close(fds[0]);
+        std::string err_path = fs::temp_directory_path() /
+                               ("y3d-pipe-" + std::to_string(getpid()) + ".err");
+        pid_t pid = fork();
+        if (pid == 0) {
+            dup2(fds[1], 1);
+            std::signal(SIGPIPE, ignore_sigpipe ? SIG_IGN : SIG_DFL);
+            execl("/bin/sh", "sh", "-c", (command + " </dev/null 2>" + err_path).c_str(),
+                  nullptr);
+            _exit(127);
+        }
+        ::close(fds[1]);
+        int raw = 0;
+        waitpid(pid, &raw, 0);
+        std::ifstream in(err_path);
+        std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        fs::remove(err_path);
+        return std::make_pair(raw, err);
+    };
+    // sh itself ends by the program's signal, or exits with 128 + it.
+    auto by_sigpipe = [](int raw) {
+        return (WIFSIGNALED(raw) && WTERMSIG(raw) == SIGPIPE) ||
+               (WIFEXITED(raw) && WEXITSTATUS(raw) == 128 + SIGPIPE);
+    };
+    std::string assets = std::string(Y3D_ASSETS);
+    for (const std::string& command :
+         {std::string(Y3D_DEMO) + " --help", demo("--dir " + assets + " --keys x"),
+          std::string(Y3D_SCENE) + " info " + assets + "/teste.y3d"}) {
+        auto [raw, err] = into_closed_pipe("exec " + command, false);
+        EXPECT_TRUE(by_sigpipe(raw)) << command << ": " << raw;
+        EXPECT_EQ(err, "") << command;
+        std::tie(raw, err) = into_closed_pipe("exec " + command, true);
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) != 0) << command << ": " << raw;
+        EXPECT_NE(err.find("cannot write standard output: Broken pipe\n"), std::string::npos)
+            << command << ": " << err;
+        EXPECT_EQ(lines(err), 1) << command << ": " << err;
+    }
 }
 
 TEST(CommandLine, RecordIntoEarlierFramesNeedsForceAndThenStartsAfresh)
@@ -173,12 +273,21 @@ TEST(CommandLine, ToolkitScriptThatIsAFolderOrMissing)
     EXPECT_EQ(bmp.err, "y3d-toolkit: " + dir / "none.bmp" + ": no such file\n");
 }
 
-TEST(CommandLine, SceneInfoOnAFolderSaysSoPlainly)
+TEST(CommandLine, SceneInfoOnAFolderOrAFifoSaysSoPlainly)
 {
     scratch_dir dir("cli-scene");
     run_result r = run_command(std::string(Y3D_SCENE) + " info " + dir.path.string());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "y3d-scene: " + dir.path.string() + ": is a folder, not a file\n");
+    ASSERT_EQ(::mkfifo((dir / "teste.y3d").c_str(), 0600), 0);
+    // The deadline ends a program that waits on the FIFO for good.
+    for (const char* json : {"", "--json "}) {
+        r = run_command("timeout -s KILL 20 " + std::string(Y3D_SCENE) + " info " + json +
+                        dir / "teste.y3d");
+        EXPECT_EQ(r.status, 1) << json;
+        EXPECT_EQ(r.err, "y3d-scene: " + dir / "teste.y3d" + ": is a FIFO, not a regular file\n")
+            << json;
+    }
 }
 
 TEST(CommandLine, EveryProgramAnswersHelpAndVersion)
@@ -208,6 +317,9 @@ TEST(FileErrors, OneEnglishLineNamesTheFileAndTheReason)
     scratch_dir dir("cli-files");
     std::ifstream in(std::string(Y3D_ASSETS) + "/teste.y3d", std::ios::binary);
     std::string scene((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream in_bmp(std::string(Y3D_ASSETS) + "/fundo.bmp", std::ios::binary);
+    std::string background((std::istreambuf_iterator<char>(in_bmp)),
+                           std::istreambuf_iterator<char>());
     auto folder = [&](const std::string& name, const std::string& y3d, const std::string& bmp) {
         fs::create_directories(dir.path / name);
         if (!y3d.empty())
@@ -217,6 +329,15 @@ TEST(FileErrors, OneEnglishLineNamesTheFileAndTheReason)
         return dir / name;
     };
     fs::create_directories(dir.path / "folder/teste.y3d");
+    // Special files, whose open or reads would wait for good: refused at once.
+    auto special = [&](const std::string& name, const std::string& file, const char* target) {
+        std::string where = folder(name, file == "teste.y3d" ? "" : scene, "");
+        if (target)
+            fs::create_symlink(target, where + "/" + file);
+        else
+            EXPECT_EQ(::mkfifo((where + "/" + file).c_str(), 0600), 0);
+        return where;
+    };
     struct { std::string where, out_end, err; int status; } cases[] = {
         {folder("short", scene.substr(0, 21), ""), "incompleto.\n",
          "/teste.y3d: 21 bytes, a scene file has 25,989\n", 1},
@@ -230,9 +351,19 @@ TEST(FileErrors, OneEnglishLineNamesTheFileAndTheReason)
          "/fundo.bmp is not a BMP: it starts with 62 6D, a BMP with 42 4D (\"BM\")\n", 0},
         {folder("onebyte", scene, "B"), "Obrigado por assistir!\n",
          "/fundo.bmp is not a BMP: it ends after 1 byte\n", 0},
+        {folder("shortbmp", scene, background.substr(0, 1000)), "Obrigado por assistir!\n",
+         "/fundo.bmp: 1,000 bytes, a background has 65,078; the rest of the picture is "
+         "colour 255\n", 0},
+        {special("fifo", "teste.y3d", nullptr), "teste.y3d.\n",
+         "/teste.y3d: is a FIFO, not a regular file\n", 1},
+        {special("fifobmp", "fundo.bmp", nullptr), "Obrigado por assistir!\n",
+         "/fundo.bmp: is a FIFO, not a regular file\n", 0},
+        {special("zero", "fundo.bmp", "/dev/zero"), "Obrigado por assistir!\n",
+         "/fundo.bmp: is a character device, not a regular file\n", 0},
     };
     for (const auto& c : cases) {
-        run_result r = run_command(demo("--keys x --dir " + c.where));
+        // The deadline ends a program that waits on a FIFO for good.
+        run_result r = run_command("timeout -s KILL 20 " + demo("--keys x --dir " + c.where));
         EXPECT_EQ(r.status, c.status) << c.where;
         EXPECT_TRUE(r.out.ends_with(c.out_end)) << c.where << ": " << r.out;
         EXPECT_EQ(r.err, "y3d-demo: " + c.where + c.err) << c.where;

@@ -22,7 +22,8 @@ foreach(t gif_test host_test)
   add_dependencies(${t} y3d-probe)
 endforeach()
 
-foreach(t window_hotkeys window_session terminal_view terminal_restore disk_full)
+foreach(t window_hotkeys window_session terminal_view terminal_restore disk_full
+        record_signals)
   add_test(NAME ${t}
     COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/system/${t}.sh $<TARGET_FILE:y3d-demo>
             ${CMAKE_BINARY_DIR}/assets $<TARGET_FILE:y3d-probe>)

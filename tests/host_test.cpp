@@ -6,7 +6,8 @@
 #include <cmath>
 #include <fstream>
 
-#include "platform/host/screen_image.h"
+#include "platform/host/pace.h"
+#include "platform/host/png_file.h"
 #include "png_read.h"
 #include "run_demo.h"
 
@@ -36,6 +37,54 @@ TEST(HostPacing, HoldsTheRateAndSleepsWhileItWaits)
     EXPECT_GT(wall.count(), 2.98);
     EXPECT_LT(wall.count(), 4.5);
     EXPECT_LT(cpu, 0.5 * wall.count()) << "cpu " << cpu << " s in " << wall.count() << " s";
+}
+
+// The same grid on a fake clock, in nanoseconds: a host that always comes back when the
+// poll is due.
+TEST(HostPacing, GridOnAFakeClock)
+{
+    constexpr long long ms = 1'000'000;
+    constexpr long long period = 1'000'000'000LL / 70;  // rounded down
+    pace_grid grid{70};
+    long long start = 5 * ms, now = start;
+    for (int n = 0; n <= 140; n++) {
+        long long due = pace_due(grid, now);
+        ASSERT_EQ(due, start + n * 1'000'000'000LL / 70) << "poll " << n;
+        now = due;
+    }
+    EXPECT_EQ(now, start + 2'000'000'000LL) << "140 periods at 70 a second are 2 s exactly";
+
+    // A poll late by less than a period keeps the grid and is due already; one later than
+    // a whole period starts a new grid where it arrives.
+    long long late = now + period + 5 * ms;
+    EXPECT_EQ(pace_due(grid, late), start + 141 * 1'000'000'000LL / 70);
+    long long later = now + 100 * ms;
+    EXPECT_EQ(pace_due(grid, later), later) << "a new grid";
+    EXPECT_EQ(pace_due(grid, later), later + period);
+
+    pace_grid unpaced{0};
+    EXPECT_EQ(pace_due(unpaced, 123), 123);
+    EXPECT_EQ(pace_due(unpaced, 124), 124);
+}
+
+// The rate in the title after each half second of the frame loop's polls, and the name
+// alone again once the polls are no longer the frame loop's.
+TEST(HostPacing, RateInTheTitleOverHalfSecondSpans)
+{
+    constexpr long long ms = 1'000'000;
+    rate_meter meter;
+    std::string title;
+    std::vector<int> changes;
+    for (int n = 0; n <= 100; n++)  // a poll every 14 ms for 1.4 s
+        if (rate_poll(meter, true, 7 * ms + n * 14 * ms, "y3d-demo", title)) {
+            changes.push_back(n);
+            EXPECT_EQ(title, "y3d-demo - 71 fps") << "poll " << n;
+        }
+    EXPECT_EQ(changes, (std::vector<int>{36, 72}));
+    EXPECT_TRUE(rate_poll(meter, false, 0, "y3d-demo", title));
+    EXPECT_EQ(title, "y3d-demo");
+    EXPECT_FALSE(rate_poll(meter, false, 0, "y3d-demo", title)) << "said once";
+    EXPECT_FALSE(rate_poll(meter, true, 2000 * ms, "y3d-demo", title)) << "a new span";
 }
 
 TEST(HostPacing, UnpacedRunsAsFastAsItCan)

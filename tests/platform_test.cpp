@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/font.h"
+#include "platform/notice.h"
 #include "platform/text_mode.h"
 #include "platform/vga.h"
 
@@ -168,6 +169,26 @@ TEST_F(Keyboard, PollsAreKbhitsAndGetchesThatLook)
     getch();  // c, waited for: a poll
     EXPECT_EQ(polls, 4);
     EXPECT_EQ(kbhit_polls, 2);
+}
+
+// A name or a script line quoted in a notice stays one readable line: UTF-8 as it is,
+// everything else escaped byte by byte.
+TEST(Notice, EscapesControlsAndWhatIsNotUtf8)
+{
+    struct { std::string text, line; } cases[] = {
+        {"ol\xC3\xA1 \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF",
+         "ol\xC3\xA1 \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF"},
+        {"a\nb\tc\x1B[2J\x7F", "a\\nb\\x09c\\x1B[2J\\x7F"},
+        {"\xC2\x85\xC2\xA0", "\\xC2\\x85\xC2\xA0"},           // C1 control, then NBSP
+        {"\xC0\xAF\xE0\x9F\xBF", "\\xC0\\xAF\\xE0\\x9F\\xBF"},  // overlong forms
+        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},                    // a surrogate
+        {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},         // past U+10FFFF
+        {"\xE2\x82", "\\xE2\\x82"},                              // cut short at the end
+        {"\xE2\x82x", "\\xE2\\x82x"},                            // cut short by a letter
+        {std::string("\0\xFF", 2), "\\x00\\xFF"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(notice_escape(c.text), c.line) << c.line;
 }
 
 TEST(Console, TranslatesCodePage850AndLineEnds)

@@ -14,6 +14,7 @@
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/host/picture.h"
+#include "platform/host/png_file.h"
 #include "platform/host/screen_image.h"
 #include "platform/host/text_render.h"
 #include "platform/machine.h"

@@ -6,7 +6,11 @@
 #include <vector>
 
 #include "platform/font.h"
+#include "platform/console.h"
+#include "platform/host/screen_seen.h"
 #include "platform/host/text_render.h"
+#include "platform/machine.h"
+#include "platform/pc.h"
 
 namespace {
 
@@ -259,3 +263,46 @@ TEST(TextRender, BlinksFollowTheSeventyHertzRefresh)
 }
 
 }  // namespace
+
+// The text screen as the stand-in PC holds it: what the console wrote at B800h (a tab to
+// the next multiple of eight), the BIOS cursor after it; a screenshot in one phase of the
+// blinks, whenever it is taken, and a graphics screen as it is.
+TEST(TextRender, TheScreenFromTheStandInPcAndItsScreenshot)
+{
+    pc_reset();
+    console_to_screen("a\tb");
+    uint8_t* cells = pc_linear(uint32_t(pc_text_segment) << 4);
+    cells[2 * 20 + 1] = 0x8E;  // a blinking yellow cell on the first row
+    cells[2 * 20] = 'Z';
+    screen_image hidden;
+    screen_text(hidden, 229);  // the cursor shown, the blinking characters not
+    EXPECT_NE(dots(hidden, 0, 0, 8), "000000000") << "'a' in the first cell";
+    for (int column = 1; column < 8; column++)
+        EXPECT_EQ(dots(hidden, 0, column, 8), "000000000") << "the tab's blank " << column;
+    EXPECT_NE(dots(hidden, 0, 8, 8), "000000000") << "'b' after the tab, in column 8";
+    EXPECT_EQ(dots(hidden, 0, 9, 13), "777777777") << "the cursor after 'b'";
+    EXPECT_EQ(dots(hidden, 0, 20, 8), "000000000") << "the blinking cell in its off half";
+
+    std::vector<std::vector<uint8_t>> shots;
+    for (long long ms : {0, 115, 229, 343}) {
+        screen_image shown, shot;
+        screen_text(shown, ms);
+        screen_shot(shown, shot);
+        EXPECT_TRUE(shot.text);
+        EXPECT_EQ(dots(shot, 0, 9, 13), "777777777") << ms;
+        EXPECT_NE(dots(shot, 0, 20, 8), "000000000") << ms;
+        shots.push_back(shot.pixels);
+    }
+    for (const auto& shot : shots)
+        EXPECT_EQ(shot, shots[0]);
+
+    screen_image graphics, shot;
+    graphics.width = 2;
+    graphics.height = 1;
+    graphics.pixels = {3, 4};
+    graphics.palette[3][0] = 63;
+    screen_shot(graphics, shot);
+    EXPECT_EQ(shot.pixels, graphics.pixels);
+    EXPECT_FALSE(shot.text);
+    EXPECT_EQ(shot.palette[3][0], 63);
+}

@@ -121,11 +121,14 @@ TEST(Toolkit, BadLineStopsTheScriptThere)
         {"print a\nmode 19\nshot /nonexistent/x.png\n", "line 3: shot: cannot write"},
         {"print a\nwait now\n", "line 2: wait takes nothing\n"},
         {"print a\npal 1 2 3\n", "line 2: pal takes an entry and its red, green and blue\n"},
+        // a script's binary junk, escaped: the message stays one readable line
+        {"print a\nfr\x1b[2J\xff\xc3\xa1 1\n", "line 2: unknown command 'fr\\x1B[2J\\xFF\xc3\xa1'\n"},
     };
     for (const auto& c : cases) {
         run_result r = toolkit(c.script);
         EXPECT_EQ(r.status, 2) << c.script;
-        EXPECT_EQ(r.err.substr(0, std::strlen(c.err)), c.err) << c.script;
+        EXPECT_EQ(r.err.substr(0, std::strlen(c.err) + 13), "y3d-toolkit: " + std::string(c.err))
+            << c.script;
         EXPECT_TRUE(r.err.ends_with('\n')) << c.script;
         EXPECT_EQ(r.out, "a\n") << "the lines before ran, none after: " << c.script;
     }

@@ -1,4 +1,4 @@
-// page.js -- the page around the program: the screen, the keys, the pacing timer, the
+// page.js -- the page around the program: the canvas, the keys, the pacing timer, the
 // buttons and dropped files. y3d.js (the program) calls the Module.y3d* functions below.
 "use strict";
 
@@ -6,12 +6,13 @@ const params = new URLSearchParams(location.search);
 const stage = document.getElementById("stage");
 const screenBox = document.getElementById("screen");
 const view = document.getElementById("view");
-const textView = document.getElementById("text");
-const fpsLabel = document.getElementById("fps");
+const titleLabel = document.getElementById("title");
 const statusLine = document.getElementById("status");
 const shotButton = document.getElementById("shot");
+const keysButton = document.getElementById("savekeys");
+const linkButton = document.getElementById("link");
 
-// The screen at its own size, one canvas pixel a screen pixel, in the DAC's colours.
+// The picture at its own size, one canvas pixel a screen pixel, as the program fills it.
 const base = document.createElement("canvas");
 base.width = 320;
 base.height = 200;
@@ -20,22 +21,18 @@ const viewContext = view.getContext("2d");
 
 const files = { scene: null, background: null };  // bytes of teste.y3d and fundo.bmp
 let run = null;  // the program now running: { module, keys, ... }
-let haveFrame = false;
 let shots = 0;
 
-// A 6-bit DAC value as shown: the whole number nearest to v × 255 / 63 (never a tie).
-const dacTo8 = Array.from({ length: 64 }, (_, v) => Math.round((v * 255) / 63));
-
-// The page's test hooks: what the program showed at chosen polls, and its spin.
+// The page's test hooks: what the program showed at chosen polls, the text screen.
 const y3d = (window.y3d = {
   captures: {},
   wanted: new Set((window.y3dCapture && window.y3dCapture.polls) || []),
   status: "loading",
+  link: "",  // the last address that the Link button made
   runs: 0,   // starts of the program, the first one included
   typed: [],  // the codes that keys on the page gave the program
   polls: 0,
-  spin: () => (run ? [0, 1, 2].map((a) => run.module._web_spin(a)) : null),
-  text: () => textView.innerText,
+  text: () => (run && run.ready ? run.module.UTF8ToString(run.module._web_text()) : ""),
   parked: () => !!(run && run.resume),  // hidden, and waiting to be shown again
   restart: (scene, background) => {
     if (scene) files.scene = scene;
@@ -49,40 +46,23 @@ function say(text, error = true) {
   statusLine.classList.toggle("error", error);
 }
 
-// ---- The screen
+// ---- The screen: the program says where the picture stands and at which whole multiples
+// it is drawn (as the window's); the browser smooths that down to the area.
 
 function fit() {
-  const width = stage.clientWidth, height = stage.clientHeight;
-  const boxWidth = Math.max(80, Math.floor(Math.min(width, (height * 4) / 3)));
-  const boxHeight = Math.floor((boxWidth * 3) / 4);
-  screenBox.style.width = boxWidth + "px";
-  screenBox.style.height = boxHeight + "px";
-  // Sharp first: the largest whole multiple that fits, nearest sampling; the browser then
-  // smooths that to the box's size.
-  const device = boxWidth * (window.devicePixelRatio || 1);
-  const k = Math.max(1, Math.floor(Math.min(device / base.width, (device * 3) / 4 / base.height)));
-  if (view.width !== base.width * k || view.height !== base.height * k) {
-    view.width = base.width * k;
-    view.height = base.height * k;
+  if (!run || !run.ready) return;  // until then there is nothing to show
+  const ratio = window.devicePixelRatio || 1;
+  const deviceWidth = Math.floor(stage.clientWidth * ratio);
+  const deviceHeight = Math.floor(stage.clientHeight * ratio);
+  const m = run.module, at = m._web_fit(deviceWidth, deviceHeight) >> 2;
+  const [, , w, h, kx, ky] = m.HEAP32.subarray(at, at + 6);
+  screenBox.style.width = w / ratio + "px";
+  screenBox.style.height = h / ratio + "px";
+  if (view.width !== base.width * kx || view.height !== base.height * ky) {
+    view.width = base.width * kx;
+    view.height = base.height * ky;
   }
-  // 80 columns across the box and 25 rows down it, in the page's monospace font.
-  textView.style.fontSize = Math.min(boxWidth / 80 / charWidth(), boxHeight / 25 / 1.1) + "px";
-  textView.style.lineHeight = boxHeight / 25 + "px";
-  draw();
-}
-
-// The width of one character of the text screen's font, per pixel of font size.
-let charRatio = 0;
-function charWidth() {
-  if (!charRatio) {
-    const probe = document.createElement("span");
-    probe.style.cssText = "font-size: 100px; position: absolute; visibility: hidden";
-    probe.textContent = "M".repeat(80);
-    textView.appendChild(probe);
-    charRatio = probe.getBoundingClientRect().width / 80 / 100 || 0.6;
-    probe.remove();
-  }
-  return charRatio;
+  showBase();
 }
 
 function showBase() {
@@ -90,88 +70,29 @@ function showBase() {
   viewContext.drawImage(base, 0, 0, view.width, view.height);
 }
 
-// The frame last presented, through its DAC.
-let frame = null;  // { pixels, dac, width, height }: addresses in the program's memory
-
+// What the program shows now, when it has changed: its RGBA picture onto the canvas.
 function paint(m) {
-  const width = frame.width, height = frame.height;
-  const memory = m.HEAPU8.subarray(frame.pixels, frame.pixels + width * height);
-  const dac = m.HEAPU8.subarray(frame.dac, frame.dac + 768);
-  const image = baseContext.createImageData(width, height);
-  const rgba = new Uint32Array(image.data.buffer);
-  const colours = new Uint32Array(256);
-  for (let i = 0; i < 256; i++)
-    colours[i] = (255 << 24 | dacTo8[dac[3 * i + 2] & 63] << 16 |
-                  dacTo8[dac[3 * i + 1] & 63] << 8 | dacTo8[dac[3 * i] & 63]) >>> 0;
-  for (let i = 0; i < width * height; i++) rgba[i] = colours[memory[i]];
-  baseContext.putImageData(image, 0, 0);
-  showBase();
-  haveFrame = true;
-  shotButton.disabled = false;
-}
-
-// The text screen: 80 × 25 cells in the attribute's colours, as the VGA's palette shows them.
-const textDac = [0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63];
-let cp850 = null;
-
-function paintText(m) {
-  if (!cp850) cp850 = Array.from({ length: 256 }, (_, c) => m.UTF8ToString(m._web_cp850(c)));
-  const dac = m.HEAPU8.subarray(m._web_dac(), m._web_dac() + 768);
-  const colour = (n) => {
-    const d = textDac[n] * 3;
-    return `rgb(${dacTo8[dac[d] & 63]},${dacTo8[dac[d + 1] & 63]},${dacTo8[dac[d + 2] & 63]})`;
-  };
-  const cells = m.HEAPU8.subarray(m._web_text_cells(), m._web_text_cells() + 4000);
-  const cursor = m._web_text_cursor();
-  textView.replaceChildren();
-  for (let row = 0; row < 25; row++) {
-    let span = null, attribute = -1;
-    for (let column = 0; column < 80; column++) {
-      const i = row * 80 + column;
-      const a = cells[2 * i + 1];
-      const c = cells[2 * i] < 32 ? " " : cp850[cells[2 * i]];
-      if (i === cursor || a !== attribute || span.classList.contains("cursor")) {
-        span = document.createElement("span");
-        span.style.color = colour(a & 15);
-        span.style.backgroundColor = colour((a >> 4) & 7);
-        if (i === cursor) span.className = "cursor";
-        textView.appendChild(span);
-        attribute = a;
-      }
-      span.textContent += c;
-    }
-    textView.appendChild(document.createTextNode("\n"));
+  if (!m._web_draw()) return false;
+  const width = m._web_picture_width(), height = m._web_picture_height();
+  const rgba = m.HEAPU8.subarray(m._web_picture_rgba(), m._web_picture_rgba() + width * height * 4);
+  const resized = base.width !== width || base.height !== height;
+  if (resized) {
+    base.width = width;
+    base.height = height;
   }
+  baseContext.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+  if (resized) fit();
+  else showBase();
+  shotButton.disabled = keysButton.disabled = linkButton.disabled = false;
+  return true;
 }
 
-let graphics = false, textDirty = false, frameDirty = false;
-
+// At the page's refresh while a run is shown: the text screen's blink, the last frame.
 function draw() {
-  if (!run) return;
-  if (graphics && frameDirty && frame) paint(run.module);
-  else if (haveFrame) showBase();
-  if (!graphics && textDirty) paintText(run.module);
-  frameDirty = textDirty = false;
-}
-
-function drawSoon() {
+  if (run && run.ready && !document.hidden) paint(run.module);
   requestAnimationFrame(draw);
 }
-
-// ---- The measured frame rate: the frame loop's polls a second, over half-second spans.
-
-let rateSince = 0, ratePolls = 0;
-
-function countPoll(frameLoop) {
-  if (!frameLoop) return;
-  const now = performance.now();
-  if (ratePolls++ === 0) rateSince = now;
-  if (now - rateSince >= 500) {
-    fpsLabel.textContent = Math.round(((ratePolls - 1) * 1000) / (now - rateSince)) + " fps";
-    rateSince = now;
-    ratePolls = 1;
-  }
-}
+requestAnimationFrame(draw);
 
 // ---- Keys, through the program's own table (the window's): extended keys as 0 and the
 // BIOS scan code.
@@ -264,12 +185,7 @@ function start() {
   y3d.runs++;
   y3d.status = "running";
   y3d.polls = 0;
-  graphics = false;
-  haveFrame = false;
-  frame = null;
-  shotButton.disabled = true;
-  fpsLabel.textContent = "";
-  ratePolls = 0;
+  shotButton.disabled = keysButton.disabled = linkButton.disabled = true;
   say("");
   const errors = [];
   createY3d({
@@ -291,62 +207,43 @@ function start() {
     }],
     onRuntimeInitialized: () => {
       r.ready = true;
+      fit();
       for (const key of r.early.splice(0)) type(r, key);
     },
     y3dSleep: (due, untilKey, wake) => sleep(r, due, untilKey, wake),
     y3dTakeKey: () => (r.keys.length ? r.keys.shift() : -1),
-    y3dModeSet: (g, width, height) => {
+    y3dTitle: (title) => {
       if (r !== run) return;
-      graphics = !!g;
-      if (graphics && (base.width !== width || base.height !== height)) {
-        base.width = width;
-        base.height = height;
-        fit();
-      }
-      view.hidden = !graphics;
-      textView.hidden = graphics;
-      if (!graphics) fpsLabel.textContent = "";
-      textDirty = true;
-      drawSoon();
-    },
-    y3dPresent: (pixels, dac, width, height) => {
-      if (r === run) frame = { pixels, dac, width, height };
+      document.title = title;
+      titleLabel.textContent = title;
     },
     y3dPoll: (poll, fromKbhit) => {
       y3d.polls = poll;
-      countPoll(fromKbhit);
       if (y3d.wanted.has(poll)) capture(r.module, poll);
-      frameDirty = true;
-      drawSoon();
-    },
-    y3dTextChanged: () => {
-      textDirty = true;
-      drawSoon();
     },
     y3dEnded: (status) => {
       if (r !== run) return;
       y3d.status = "ended " + status;
-      textDirty = true;
-      drawSoon();
       if (status === 0) say("The program has ended. Restart it with the button above.", false);
     },
   });
   stage.focus();
 }
 
-// The screen at a poll, for the page's test: the indexed pixels and palette that the
-// program left, and the colours that the canvas shows at each pixel's centre.
+// The screen at a poll, for the page's test: the indexed pixels and DAC that the program
+// left, and the colours that the canvas shows at the centre of each pixel's block.
 function capture(m, poll) {
   paint(m);
-  const width = frame.width, height = frame.height;
-  const pixels = Array.from(m.HEAPU8.subarray(frame.pixels, frame.pixels + width * height));
-  const dac = Array.from(m.HEAPU8.subarray(frame.dac, frame.dac + 768));
-  const k = view.width / width;
+  const width = m._web_frame_width(), height = m._web_frame_height();
+  const pixels = Array.from(m.HEAPU8.subarray(m._web_frame_pixels(),
+                                              m._web_frame_pixels() + width * height));
+  const dac = Array.from(m.HEAPU8.subarray(m._web_frame_dac(), m._web_frame_dac() + 768));
+  const kx = view.width / width, ky = view.height / height;
   const shown = viewContext.getImageData(0, 0, view.width, view.height).data;
   const rgb = new Array(width * height * 3);
   for (let y = 0; y < height; y++)
     for (let x = 0; x < width; x++) {
-      const s = ((y * k + (k >> 1)) * view.width + x * k + (k >> 1)) * 4;
+      const s = ((y * ky + (ky >> 1)) * view.width + x * kx + (kx >> 1)) * 4;
       const d = (y * width + x) * 3;
       rgb[d] = shown[s];
       rgb[d + 1] = shown[s + 1];
@@ -362,22 +259,57 @@ function toggleFullscreen() {
   else stage.requestFullscreen().catch((e) => say("Full screen: " + e.message));
 }
 
-// The last graphics screen at its own size, as a PNG download: y3d-0001.png, ...
+// What is seen, as the window's Ctrl+F5 saves it (the program makes the PNG), as a
+// download: y3d-0001.png, ...
 function screenshot() {
-  if (!haveFrame) return;
-  base.toBlob((blob) => {
-    const link = document.createElement("a");
-    link.href = URL.createObjectURL(blob);
-    link.download = "y3d-" + String(++shots).padStart(4, "0") + ".png";
-    link.click();
-    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-  }, "image/png");
+  if (!run || !run.ready) return;
+  const m = run.module, at = m._web_screenshot();
+  if (!at) return;
+  const bytes = m.HEAPU8.slice(at, at + m._web_screenshot_size());
+  const link = document.createElement("a");
+  link.href = URL.createObjectURL(new Blob([bytes], { type: "image/png" }));
+  link.download = "y3d-" + String(++shots).padStart(4, "0") + ".png";
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+}
+
+// The keys that the program has read so far, as the key script that --record-keys writes:
+// played back, the run gives the same screens at the same polls.
+function keysRead() {
+  if (!run || !run.ready) return "";
+  return run.module.UTF8ToString(run.module._web_keys());
+}
+
+function saveKeys() {
+  const script = keysRead();
+  if (!script) return;
+  const link = document.createElement("a");
+  link.href = URL.createObjectURL(new Blob([script], { type: "text/plain" }));
+  link.download = "y3d-keys.txt";
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+}
+
+// This page's address with ?keys= for the run so far (and its ?fps=), to the clipboard.
+function copyLink() {
+  const script = keysRead();
+  if (!script) return;
+  const query = new URLSearchParams();
+  if (params.has("fps")) query.set("fps", params.get("fps"));
+  query.set("keys", script.replace(/\s+/g, " ").trim());
+  const url = location.origin + location.pathname + "?" + query.toString().replace(/\+/g, "%20");
+  y3d.link = url;
+  const shown = () => say("Link to this run: " + url, false);
+  if (navigator.clipboard && window.isSecureContext)
+    navigator.clipboard.writeText(url).then(() => say("The link to this run is copied.", false),
+                                            shown);
+  else shown();
 }
 
 // A background is a BMP file; anything else stands for the scene.
 async function useFiles(list) {
   let used = false;
-  for (const file of list) {
+  for (const file of Array.from(list)) {
     const bytes = new Uint8Array(await file.arrayBuffer());
     const bmp = /\.bmp$/i.test(file.name) || (bytes[0] === 0x42 && bytes[1] === 0x4d);
     if (bmp) files.background = bytes;
@@ -389,11 +321,15 @@ async function useFiles(list) {
 
 document.getElementById("fullscreen").addEventListener("click", toggleFullscreen);
 shotButton.addEventListener("click", screenshot);
+keysButton.addEventListener("click", saveKeys);
+linkButton.addEventListener("click", copyLink);
 document.getElementById("restart").addEventListener("click", start);
 const picker = document.getElementById("pick");
 picker.addEventListener("change", () => {
-  useFiles(picker.files);
+  // The list goes with the value, which is cleared so that the same files can be chosen again.
+  const chosen = Array.from(picker.files);
   picker.value = "";
+  useFiles(chosen);
 });
 document.addEventListener("dragover", (e) => e.preventDefault());
 document.addEventListener("drop", (e) => {

@@ -58,6 +58,12 @@ int loadbmp(const char* file_name)
             plotasm(i, k, ch1);
         }
 
+    // a file cut short keeps the 255s read past its end; the person at the host is told
+    if (ferror(f1))
+        file_notice(file_name, ": %s", file_error_reason(errno).c_str());
+    else if (feof(f1))
+        file_notice(file_name, ": %s, a background has 65,078; the rest of the picture is "
+                    "colour 255", file_size_text(f1).c_str());
     fclose(f1);
     return 0;
 }

@@ -81,6 +81,13 @@ void keyboard_push(uint8_t code)
         queue.push_back({code, 0});
 }
 
+void keyboard_push_key(const dos_key& key)
+{
+    uint8_t codes[2];
+    for (int i = 0, n = dos_key_codes(key, codes); i < n; i++)
+        keyboard_push(codes[i]);
+}
+
 void keyboard_end_input()
 {
     input_ended = true;

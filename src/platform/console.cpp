@@ -3,10 +3,12 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/bios.h"
 #include "platform/cp850.h"
+#include "platform/stdout_check.h"
 #include "platform/vga.h"
 
 namespace {
@@ -21,8 +23,12 @@ void write_stdout(std::string_view bytes)
 {
     while (!bytes.empty()) {
         ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (n <= 0)
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            stdout_write_failed(n < 0 ? errno : EIO);
             return;
+        }
         bytes.remove_prefix(size_t(n));
     }
 }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_keys.h"
+
 // One step of a key script: a key code, or a pause of `pause` kbhit calls with no key.
 struct key_step {
     int code;   // 0..255, or -1 for a pause
@@ -23,6 +25,8 @@ std::string keyscript_format(const std::vector<key_step>& steps);
 void keyboard_reset();
 void keyboard_use_script(const std::vector<key_step>& steps);
 void keyboard_push(uint8_t code);
+// Every code of a named key, in order.
+void keyboard_push_key(const dos_key& key);
 // No more keys will come (the window was closed): from now on Esc is always waiting.
 void keyboard_end_input();
 // The source of the moment (standard input) has no more keys; a later source (a window that

@@ -2,29 +2,10 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/dos_keys.h"
 #include "platform/keyboard.h"
-#include "platform/scancodes.h"
 
 namespace {
-
-struct named_key {
-    const char* name;
-    int code;      // the code delivered, or 0 for an extended key
-    int scan;      // the BIOS scan code that follows a 0
-};
-
-constexpr named_key named_keys[] = {
-    {"esc", 27, -1},   {"enter", 13, -1}, {"space", 32, -1}, {"tab", 9, -1},
-    {"backspace", 8, -1},
-    {"up", 0, scan_up},     {"down", 0, scan_down}, {"left", 0, scan_left},
-    {"right", 0, scan_right}, {"home", 0, scan_home}, {"end", 0, scan_end},
-    {"pgup", 0, scan_pgup}, {"pgdn", 0, scan_pgdn}, {"ins", 0, scan_ins},
-    {"del", 0, scan_del},
-    {"f1", 0, scan_function(1)},   {"f2", 0, scan_function(2)},   {"f3", 0, scan_function(3)},
-    {"f4", 0, scan_function(4)},   {"f5", 0, scan_function(5)},   {"f6", 0, scan_function(6)},
-    {"f7", 0, scan_function(7)},   {"f8", 0, scan_function(8)},   {"f9", 0, scan_function(9)},
-    {"f10", 0, scan_function(10)}, {"f11", 0, scan_function(11)}, {"f12", 0, scan_function(12)},
-};
 
 bool is_space(char c)
 {
@@ -67,14 +48,13 @@ bool add_token(std::string_view token, std::vector<key_step>& steps)
             steps.push_back({-1, pause});
         return true;
     }
-    for (const auto& key : named_keys)
-        if (token == key.name) {
-            steps.push_back({key.code, 0});
-            if (key.scan >= 0)
-                steps.push_back({key.scan, 0});
-            return true;
-        }
-    return false;
+    const dos_key* key = dos_key_named(token);
+    if (!key)
+        return false;
+    uint8_t codes[2];
+    for (int i = 0, n = dos_key_codes(*key, codes); i < n; i++)
+        steps.push_back({codes[i], 0});
+    return true;
 }
 
 }  // namespace
@@ -117,11 +97,8 @@ std::string keyscript_format(const std::vector<key_step>& steps)
             continue;
         }
         // An extended key: its name for the 0 and the scan code that follows it.
-        const named_key* name = nullptr;
-        for (const auto& key : named_keys)
-            if (key.code == step.code &&
-                (key.scan < 0 || (i + 1 < steps.size() && steps[i + 1].code == key.scan)))
-                name = &key;
+        const dos_key* name =
+            dos_key_delivering(step.code, i + 1 < steps.size() ? steps[i + 1].code : -1);
         if (name) {
             put(name->name);
             if (name->scan >= 0)

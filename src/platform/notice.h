@@ -5,7 +5,9 @@
 // folder it was read from, and the reason.
 #pragma once
 
+#include <cstdio>
 #include <string>
+#include <string_view>
 
 // Set by the host before the program runs: its name and the folder that stands as the
 // current directory (empty: the real one).
@@ -20,5 +22,17 @@ extern void (*notice_line)(const std::string& line);
 void file_notice(const char* file_name, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 // What a failed open or read of `error` (an errno value) says: "no such file",
-// "is a directory", "permission denied", ...
+// "is a directory", "permission denied", "is a FIFO, not a regular file", ...
 std::string file_error_reason(int error);
+// The errno value, given by no system call, of a file refused for reading because it is
+// not a regular file (a FIFO, a device, a socket: its open or its reads could wait for
+// good); `mode` is its stat mode, whose kind file_error_reason names.
+int file_not_regular_error(unsigned mode);
+bool file_not_regular(int error);
+
+// The size of the open file `f` as a notice gives it: "1 byte", "21 bytes", "1,000 bytes".
+std::string file_size_text(FILE* f);
+
+// `text` as it may stand in one line on standard error: control characters and bytes that
+// are not UTF-8 (a script's binary junk, a newline in a name) shown as \n or \xNN.
+std::string notice_escape(std::string_view text);

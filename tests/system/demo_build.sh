@@ -4,6 +4,7 @@
 # empty mounts in a private mount namespace, then scripts/demo builds into a fresh folder
 # and runs the demonstration headless. Needs root (mounts); says so and passes without it.
 set -eu
+. "$(dirname "$0")/lib.sh"
 cd "$(dirname "$0")/../.."
 
 if [ "$(id -u)" -ne 0 ] || ! unshare -m true 2>/dev/null; then
@@ -14,24 +15,7 @@ if [ -z "${Y3D_HIDDEN:-}" ]; then
     Y3D_HIDDEN=1 exec unshare -m sh "$0" "$@"
 fi
 
-mount --make-rprivate /
-hidden=0
-for d in /usr/include/gtest /usr/include/gmock /usr/include/benchmark /usr/src/googletest \
-         /usr/src/gtest /usr/src/gmock /usr/lib/*/cmake/GTest /usr/lib/*/cmake/benchmark \
-         /usr/lib/cmake/GTest /usr/lib/cmake/benchmark; do
-    [ -d "$d" ] || continue
-    mount -t tmpfs -o ro none "$d"
-    hidden=$((hidden + 1))
-done
-for f in /usr/lib/*/libgtest* /usr/lib/*/libgmock* /usr/lib/*/libbenchmark*; do
-    [ -f "$f" ] || continue
-    mount --bind /dev/null "$f"
-    hidden=$((hidden + 1))
-done
-[ ! -e /usr/include/gtest/gtest.h ] && [ ! -e /usr/include/benchmark/benchmark.h ] || {
-    echo "FAIL: the test libraries are still visible" >&2
-    exit 1
-}
+hide_test_libraries
 
 build=$(mktemp -d /tmp/y3d-demo-build.XXXXXX)
 trap 'rm -rf "$build"' EXIT
@@ -46,4 +30,4 @@ if [ "$status" -ne 0 ] || ! grep -q "Obrigado por assistir!" "$out"; then
 fi
 ! grep -Eq '^(GTest|benchmark)_DIR' "$build/CMakeCache.txt" ||
     { echo "FAIL: the demo's build looked for a test library" >&2; exit 1; }
-echo "demo build without the test libraries ($hidden paths hidden): ok"
+echo "demo build without the test libraries ($hidden_paths paths hidden): ok"

@@ -111,3 +111,27 @@ no_leak_check() {
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
     export ASAN_OPTIONS
 }
+
+# hide_test_libraries: in a private mount namespace (the caller's `unshare -m`), the
+# headers, CMake packages and archives of GoogleTest and Google Benchmark go behind empty
+# mounts; their number is left in $hidden_paths. Fails when one is still visible.
+hide_test_libraries() {
+    mount --make-rprivate /
+    hidden_paths=0
+    for d in /usr/include/gtest /usr/include/gmock /usr/include/benchmark /usr/src/googletest \
+             /usr/src/gtest /usr/src/gmock /usr/lib/*/cmake/GTest /usr/lib/*/cmake/benchmark \
+             /usr/lib/cmake/GTest /usr/lib/cmake/benchmark; do
+        [ -d "$d" ] || continue
+        mount -t tmpfs -o ro none "$d"
+        hidden_paths=$((hidden_paths + 1))
+    done
+    for f in /usr/lib/*/libgtest* /usr/lib/*/libgmock* /usr/lib/*/libbenchmark*; do
+        [ -f "$f" ] || continue
+        mount --bind /dev/null "$f"
+        hidden_paths=$((hidden_paths + 1))
+    done
+    [ ! -e /usr/include/gtest/gtest.h ] && [ ! -e /usr/include/benchmark/benchmark.h ] || {
+        echo "FAIL: the test libraries are still visible" >&2
+        exit 1
+    }
+}

@@ -1,10 +1,16 @@
 #!/bin/sh
 # web_page.sh -- the web page in headless Chromium: builds it with emscripten from this
-# tree's sources, serves it on loopback and checks it against the native program.
+# tree's sources, serves it on loopback and checks it against the native program, whose
+# window runs beside it on an X server of the test's own.
 #   web_page.sh Y3D_DEMO ASSETS WEB_BUILD_DIR SOURCE_DIR
-# Exit status 77 (skipped) only when emscripten, Node.js or Chromium is not installed.
+# Exit status 77 (skipped) only when emscripten, Node.js, Chromium, Xvfb, xdotool or
+# ImageMagick is not installed.
 set -eu
-demo="$1" assets="$2" web="$3" source="$4"
+demo=$(realpath "$1") assets=$(realpath "$2") web="$3" source=$(realpath "$4")
+
+. "$source/tests/system/lib.sh"
+need_tools Xvfb xdotool import
+no_leak_check
 
 chromium="${CHROMIUM:-$(command -v chromium || command -v chromium-browser || true)}"
 for tool in emcmake node npm; do
@@ -21,5 +27,9 @@ cmake --build "$web" -j"$(nproc)" >/dev/null || cmake --build "$web"
 driver="$source/tests/web"
 [ -d "$driver/node_modules/playwright-core" ] ||
     npm ci --prefix "$driver" --no-audit --no-fund >/dev/null
+work_folder
+own_display "$work"
+pids="$display_pid"
+out=$(realpath "$web/..")/test-output
 cd "$driver"
-exec node page_test.mjs "$web" "$demo" "$assets" "$web/../test-output" "$chromium"
+node page_test.mjs "$(realpath "$web")" "$demo" "$assets" "$out" "$chromium"

@@ -1,9 +1,10 @@
 // page_test.mjs -- the web page in headless Chromium against the native program.
 //   node page_test.mjs WEB_DIR Y3D_DEMO ASSETS OUT_DIR CHROMIUM
 // WEB_DIR is the built page; Y3D_DEMO the native program whose recorder gives the frames
-// to match; OUT_DIR receives the page's screenshot for a reviewer.
+// to match, and whose window (on the X display in DISPLAY) gives the screenshots to match;
+// OUT_DIR receives the page's and the window's pictures for a reviewer.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
@@ -133,6 +134,97 @@ function sameScreen(shown, frame, label) {
                     `${[...frame.palette.subarray(3 * frame.pixels[i], 3 * frame.pixels[i] + 3)]}`);
 }
 
+// ---- The window beside the page: the native program in a real window on DISPLAY,
+// started as from a desktop (standard input closed), driven with xdotool; its Ctrl+F5
+// screenshots land in its own folder.
+
+async function until(test, what, seconds = 60) {
+  for (const end = Date.now() + seconds * 1000; Date.now() < end;) {
+    if (await test()) return;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  assert.fail(`timed out: ${what}`);
+}
+
+async function openWindow() {
+  const dir = fs.mkdtempSync(path.join(work, "window-"));
+  const record = path.join(dir, "rec");
+  fs.mkdirSync(record);
+  let out = "";
+  const proc = spawn(demo, ["--video", "sdl", "--dir", assets, "--record", record],
+                     { cwd: dir, stdio: ["ignore", "pipe", "pipe"] });
+  proc.stdout.on("data", (d) => { out += d; });
+  proc.stderr.on("data", () => {});
+  const ended = new Promise((resolve) => proc.on("exit", resolve));
+  const xdotool = (...a) => execFileSync("xdotool", a, { encoding: "utf8" }).trim();
+  const credits = lines(native(assets, "space esc").text).slice(-4);
+  let id = "", shots = 0;
+  // Looked up once the prompt is out: the window opens at the first text, and SDL may
+  // replace the first window that it makes.
+  await until(() => /Pressione T/.test(out), "the window's prompt");
+  await until(() => {
+    try { id = xdotool("search", "--name", "^y3d-demo").split("\n")[0]; } catch { id = ""; }
+    return id !== "";
+  }, "the window");
+  const win = {
+    record,
+    key: async (k) => xdotool("key", "--window", id, k),
+    // The recorder has written frame n: the window has presented that poll's screen.
+    polled: (n) => until(() => fs.existsSync(path.join(record, String(n).padStart(6, "0") + ".png")),
+                         `the window's poll ${n}`),
+    credits: () => until(() => {
+      const printed = lines(out);
+      return printed.length >= 4 && JSON.stringify(printed.slice(-4)) === JSON.stringify(credits);
+    }, "the window's credits"),
+    // Ctrl+F5: the next y3d-NNNN.png in the folder where the program was started.
+    shot: async () => {
+      const file = path.join(dir, `y3d-${String(++shots).padStart(4, "0")}.png`);
+      xdotool("key", "--window", id, "ctrl+F5");
+      await until(() => fs.existsSync(file), `the window's screenshot ${file}`);
+      return fs.readFileSync(file);
+    },
+    picture: (file) => execFileSync("import", ["-window", id, file]),
+    end: async () => {
+      for (let i = 0; i < 100 && proc.exitCode === null; i++) {
+        try { xdotool("key", "--window", id, "space"); } catch {}
+        await Promise.race([ended, new Promise((r) => setTimeout(r, 300))]);
+      }
+      assert.equal(await ended, 0, "the window's exit status");
+    },
+  };
+  return win;
+}
+
+// The page's Screenshot button and the window's Ctrl+F5 at the same stage: the same bytes,
+// an indexed PNG of `size`.
+async function sameShot(page, win, stage, size) {
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#shot")]);
+  assert.match(download.suggestedFilename(), /^y3d-\d{4}\.png$/);
+  const mine = fs.readFileSync(await download.path());
+  const theirs = await win.shot();
+  const png = readPng(await download.path());
+  assert.deepEqual([png.width, png.height, png.type], [...size, 3], `${stage}: the screenshot`);
+  await look(page, win, stage.replace(/^the /, "").replace(/ /g, "-"));
+  assert.ok(mine.equals(theirs), `${stage}: the page's screenshot (${mine.length} bytes) is ` +
+            `not the window's (${theirs.length} bytes)`);
+  return mine;
+}
+
+// The page and the window as a person sees them, side by side in OUT_DIR.
+async function look(page, win, name) {
+  fs.mkdirSync(outDir, { recursive: true });
+  await page.screenshot({ path: path.join(outDir, `web-page-${name}.png`) });
+  try { win.picture(path.join(outDir, `web-window-${name}.png`)); } catch {}
+}
+
+// Where the page shows the picture (x, y, width, height in device pixels) and the size of
+// the canvas that holds it.
+const picture = (page) => page.evaluate(() => {
+  const r = document.getElementById("screen").getBoundingClientRect();
+  const view = document.getElementById("view"), ratio = window.devicePixelRatio || 1;
+  return { box: [r.x, r.y, r.width, r.height].map((v) => Math.round(v * ratio)),
+           canvas: [view.width, view.height] };
+});
 const captured = (page, poll) => page.evaluate((p) => window.y3d.captures[p], poll);
 const lines = (text) => text.split("\n").map((l) => l.trimEnd()).filter((l) => l);
 
@@ -158,35 +250,64 @@ try {
     await page.close();
   }
 
-  // 2. The real keyboard at 70 polls a second: the report and the prompt, typed keys that
-  //    reach the frame loop, the frame rate, the screenshot button.
+  // 2. The real keyboard at 70 polls a second, beside the window: at the prompt, in the
+  //    texture preview and at the credits the page's Screenshot button saves the file that
+  //    the window's Ctrl+F5 saves, byte for byte; the typed keys, the rate in the title, a
+  //    hidden page.
   {
+    const win = await openWindow();
     const page = await open("");
     await waitFor(page, () => /Pressione T/.test(window.y3d.text()));
-    // The scene's report and the prompt, as the native program prints them.
+    // The scene's report and the prompt, read from the stand-in PC's text screen, as the
+    // native program prints them.
     const printed = lines(native(assets, "esc").text);
     const shown = lines(await page.evaluate(() => window.y3d.text()));
     assert.equal(shown.length, 4);
     assert.deepEqual(shown.slice(0, 3), printed.slice(0, 3));
     assert.ok(printed[3].startsWith(shown[3]) && /^Pressione T/.test(shown[3]), shown[3]);
-    // Light grey on black, attribute 07h through the text palette.
-    const colours = await page.evaluate(() => {
-      const s = getComputedStyle(document.querySelector("#text span"));
-      return [s.color, s.backgroundColor];
-    });
-    assert.deepEqual(colours, ["rgb(170, 170, 170)", "rgb(0, 0, 0)"]);
+    await sameShot(page, win, "the prompt", [720, 400]);
+    const textPicture = await picture(page);
 
+    // T: the texture preview, which waits for a key.
+    await page.keyboard.press("t");
+    await waitFor(page, () => window.y3d.polls >= 1);
+    await win.key("t");
+    await win.polled(1);
+    const preview = await sameShot(page, win, "the texture preview", [320, 200]);
+    // The same 4:3 area for text and graphics, each drawn at whole multiples that reach it,
+    // so that the browser only smooths down.
+    const graphicsPicture = await picture(page);
+    assert.deepEqual(graphicsPicture.box, textPicture.box, "the picture's area at the mode set");
+    assert.ok(Math.abs(textPicture.box[2] * 3 - textPicture.box[3] * 4) <= 4,
+              `a 4:3 area: ${textPicture.box}`);
+    for (const [p, w, h] of [[textPicture, 720, 400], [graphicsPicture, 320, 200]]) {
+      assert.ok(p.canvas[0] % w === 0 && p.canvas[1] % h === 0, `whole multiples: ${p.canvas}`);
+      assert.ok(p.canvas[0] >= p.box[2] && p.canvas[1] >= p.box[3] &&
+                p.canvas[0] - w < p.box[2] && p.canvas[1] - h < p.box[3],
+                `the least multiples that reach the area: ${p.canvas} for ${p.box}`);
+    }
+    assert.ok(preview.equals(fs.readFileSync(path.join(win.record, "000001.png"))),
+              "the preview's screenshot is the recorder's frame, byte for byte");
+
+    // Any key: the frame loop, whose keys the page hands on as the window does.
     await page.keyboard.press("Space");
+    await win.key("space");
     await waitFor(page, () => window.y3d.polls > 40);
-    const before = await page.evaluate(() => window.y3d.spin());
-    for (const k of ["a", "a", "w", "q", "q", "q"]) await page.keyboard.press(k);
-    await waitFor(page, (b) => JSON.stringify(window.y3d.spin()) !== JSON.stringify(b), before);
-    const after = await page.evaluate(() => window.y3d.spin());
-    assert.notDeepEqual(after, before, "the typed keys change the spin");
-    // The measured rate, near the 70 polls a second of the grid (loose: a loaded machine).
-    await waitFor(page, () => /^\d+ fps$/.test(document.getElementById("fps").textContent));
-    const fps = parseInt(await page.textContent("#fps"), 10);
+    await win.polled(40);
+    await look(page, win, "cube");
+    await page.evaluate(() => { window.y3d.typed = []; });
+    for (const k of ["ArrowUp", "PageDown", "F1", "F12", "Control+KeyA", "Shift+KeyT", "Tab",
+                     "a", "w", "q"])
+      await page.keyboard.press(k);
+    assert.deepEqual(await page.evaluate(() => window.y3d.typed),
+                     [0, 72, 0, 81, 0, 59, 0, 134, 1, 84, 9, 97, 119, 113]);
+    // The measured rate in the title, near the 70 polls a second of the grid (loose: a
+    // loaded machine).
+    const rate = () => page.evaluate(() => document.getElementById("title").textContent);
+    await waitFor(page, () => /^y3d-demo - \d+ fps$/.test(document.getElementById("title").textContent));
+    const fps = parseInt((await rate()).replace(/^y3d-demo - /, ""), 10);
     assert.ok(fps > 5 && fps <= 80, `frame rate ${fps}`);
+    assert.equal(await page.title(), await rate(), "the document's title is the window's");
 
     // A hidden page parks the run at its next poll and runs nothing until it shows again.
     const setHidden = (hidden) => page.evaluate((h) => {
@@ -201,21 +322,16 @@ try {
     await setHidden(false);
     await waitFor(page, (p) => window.y3d.polls > p + 5, parkedAt);
 
-    fs.mkdirSync(outDir, { recursive: true });
-    await page.screenshot({ path: path.join(outDir, "web-page.png") });
-
-    // The window's key table: extended keys as 0 and the scan code, Ctrl+letter as its
-    // control code, Shift as typed.
-    await page.evaluate(() => { window.y3d.typed = []; });
-    for (const k of ["ArrowUp", "PageDown", "F1", "F12", "Control+KeyA", "Shift+KeyT", "Tab"])
-      await page.keyboard.press(k);
-    assert.deepEqual(await page.evaluate(() => window.y3d.typed),
-                     [0, 72, 0, 81, 0, 59, 0, 134, 1, 84, 9]);
-
-    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#shot")]);
-    assert.match(download.suggestedFilename(), /^y3d-\d{4}\.png$/);
-    const shot = readPng(await download.path());
-    assert.deepEqual([shot.width, shot.height], [320, 200], "the screenshot is the screen");
+    // Esc: the credits, on the text screen that the mode set cleared.
+    // The window keeps the credits for a few seconds after its program has ended: it gets
+    // its Esc once the page has its credits.
+    await page.keyboard.press("Escape");
+    await waitFor(page, () => window.y3d.status === "ended 0");
+    assert.equal(await page.title(), "y3d-demo", "the rate goes with the frame loop");
+    await win.key("Escape");
+    await win.credits();
+    await sameShot(page, win, "the credits", [720, 400]);
+    await win.end();
     await page.close();
   }
 
@@ -264,7 +380,78 @@ try {
     await waitFor(page, () => window.y3d.runs === 4 && window.y3d.status === "ended 1");
     const report = native(sceneFolder("broken", broken), "esc").text;
     assert.deepEqual(lines(await page.evaluate(() => window.y3d.text())), lines(report));
+
+    // The file button with a scene and a background chosen at once: both are used.
+    const bundled = fs.readFileSync(path.join(assets, "fundo.bmp"));
+    const negative = Buffer.from(bundled);
+    for (let i = negative.readUInt32LE(10); i < negative.length; i++) negative[i] = 255 - negative[i];
+    await page.setInputFiles("#pick", [
+      { name: "teste.y3d", mimeType: "application/octet-stream", buffer: white },
+      { name: "fundo.bmp", mimeType: "image/bmp", buffer: negative },
+    ]);
+    await waitFor(page, () => window.y3d.runs === 5 && /Pressione T/.test(window.y3d.text()));
+    await page.keyboard.press("Enter");
+    await waitFor(page, () => window.y3d.captures[5]);
+    const both = sceneFolder("both", white);
+    fs.writeFileSync(path.join(both, "fundo.bmp"), negative);
+    const chosen = native(both, "enter ~10").frame(5);
+    sameScreen(await captured(page, 5), chosen, "scene and background from the file button");
+    const differs = (a, b) => a.pixels.some((p, i) => p !== b.pixels[i]);
+    assert.ok(differs(chosen, mine.frame(5)), "the chosen background is used");
+    const stockScene = sceneFolder("negative", scene);
+    fs.writeFileSync(path.join(stockScene, "fundo.bmp"), negative);
+    assert.ok(differs(chosen, native(stockScene, "enter ~10").frame(5)), "the chosen scene is used");
     await page.close();
+  }
+
+  // 4. An option that the program refuses: its message under the screen, and the run ends
+  //    with 2 as on the command line.
+  {
+    const page = await open("?fps=fast");
+    await waitFor(page, () => window.y3d.status === "ended 2");
+    assert.match(await page.textContent("#status"), /^y3d-demo: .*--fps/);
+    await page.close();
+  }
+
+  // 5. A session played on the page at 70 polls a second: "Save keys" downloads the keys
+  //    that the program read and "Link" makes the address that replays them. The native
+  //    replay of the saved script gives the played screens at the same polls, and the
+  //    linked page gives the native replay's screens at every poll.
+  {
+    const kept = 120;  // polls whose screens the page keeps for the comparison
+    const every = Array.from({ length: kept }, (_, i) => i + 1);
+    const page = await open("", every);
+    await waitFor(page, () => /Pressione T/.test(window.y3d.text()));
+    await page.keyboard.press("t");
+    await waitFor(page, () => window.y3d.polls >= 1);
+    await page.keyboard.press("Enter");
+    for (const k of ["+", "a", "ArrowUp", "w", "-", "Escape"]) {
+      const at = await page.evaluate(() => window.y3d.polls);
+      await waitFor(page, (p) => window.y3d.polls >= p + 4, at);
+      await page.keyboard.press(k);
+    }
+    await waitFor(page, () => window.y3d.status === "ended 0");
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#savekeys")]);
+    assert.equal(download.suggestedFilename(), "y3d-keys.txt");
+    const script = fs.readFileSync(await download.path(), "utf8");
+    assert.match(script, /^t enter ~\d+ \+ ~\d+ a ~\d+ up ~\d+ w ~\d+ - ~\d+ esc\n$/, script);
+    await page.click("#link");
+    const link = await page.evaluate(() => window.y3d.link);
+    assert.equal(new URL(link).searchParams.get("keys"), script.trim(), link);
+    const played = await page.evaluate(() => window.y3d.polls);
+    const want = native(assets, script);
+    assert.equal(want.count, played, "polls of the native replay");
+    for (let poll = 1; poll <= Math.min(played, kept); poll++)
+      sameScreen(await captured(page, poll), want.frame(poll), `played, poll ${poll}`);
+    await page.close();
+
+    const replay = await open(new URL(link).search, every);
+    await waitFor(replay, () => window.y3d.status.startsWith("ended"));
+    assert.equal(await replay.evaluate(() => window.y3d.status), "ended 0");
+    assert.equal(await replay.evaluate(() => window.y3d.polls), played, "polls of the linked page");
+    for (let poll = 1; poll <= Math.min(played, kept); poll++)
+      sameScreen(await captured(replay, poll), want.frame(poll), `linked, poll ${poll}`);
+    await replay.close();
   }
 
   assert.deepEqual(problems, [], "errors in the browser console");

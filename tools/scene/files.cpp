@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/host/read_file.h"
+#include "platform/notice.h"
 
 namespace y3d::scene {
 namespace {
@@ -17,9 +18,10 @@ constexpr std::size_t largest_input = std::size_t(1) << 30;
 
 [[noreturn]] void fail(const std::string& path, int err)
 {
-    std::string reason = err == ENOENT   ? "no such file"
-                         : err == EISDIR ? "is a folder, not a file"
-                                         : std::strerror(err);
+    std::string reason = err == ENOENT           ? "no such file"
+                         : err == EISDIR         ? "is a folder, not a file"
+                         : file_not_regular(err) ? file_error_reason(err)
+                                                 : std::strerror(err);
     throw std::runtime_error(path + ": " + reason);
 }
 
@@ -43,7 +45,8 @@ std::vector<std::uint8_t> read_input(const std::string& path)
 std::string read_text(const std::string& path)
 {
     std::string bytes;
-    if (!host_read_file(path, bytes, largest_input))
+    // Only a regular file: a FIFO would keep the command waiting for good.
+    if (!host_read_file(path, bytes, largest_input, true))
         fail(path, errno);
     return bytes;
 }

@@ -18,6 +18,7 @@
 #include "files.h"
 #include "object_obj.h"
 #include "object_text.h"
+#include "platform/notice.h"
 #include "png_io.h"
 #include "scene_file.h"
 #include "scene_info.h"
@@ -182,6 +183,9 @@ parsed parse(const std::vector<std::string>& args, const std::vector<std::string
                     throw usage_error(a + " needs a value");
                 if (p.values.count(o))
                     throw usage_error(a + " given twice");
+                // Every value names a file: an empty one would write or read nothing.
+                if (args[i + 1].empty())
+                    throw usage_error(a + " needs a name, not ''");
                 p.values[o] = args[++i];
                 known = true;
             }
@@ -193,6 +197,8 @@ parsed parse(const std::vector<std::string>& args, const std::vector<std::string
         if (!known) {
             if (a.size() > 1 && a[0] == '-')
                 throw usage_error("unknown option '" + a + "'");
+            if (a.empty())
+                throw usage_error("an empty argument names no file");
             p.operands.push_back(a);
         }
     }
@@ -466,19 +472,6 @@ int cmd_bmp(const parsed& p)
     return 0;
 }
 
-// A message stays one line, whatever the names it quotes hold: control characters escaped.
-std::string one_line(std::string_view text)
-{
-    std::string line;
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, u == '\n' ? "\\n" : "\\x%02X", u);
-        line += u < 0x20 || u == 0x7F ? std::string(escaped) : std::string(1, c);
-    }
-    return line;
-}
-
 }  // namespace
 
 int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
@@ -541,15 +534,15 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                 return cmd_build(p, err);
             return cmd_bmp(p);
         } catch (const usage_error& e) {
-            err << "y3d-scene " << command << ": " << one_line(e.what()) << " (try 'y3d-scene "
-                << command << " --help')\n";
+            err << "y3d-scene " << command << ": " << notice_escape(e.what())
+                << " (try 'y3d-scene " << command << " --help')\n";
             return 2;
         } catch (const std::exception& e) {
-            err << "y3d-scene: " << one_line(e.what()) << "\n";
+            err << "y3d-scene: " << notice_escape(e.what()) << "\n";
             return 1;
         }
     }
-    err << "y3d-scene: unknown command '" << one_line(command)
+    err << "y3d-scene: unknown command '" << notice_escape(command)
         << "' (try 'y3d-scene --help')\n";
     return 2;
 }

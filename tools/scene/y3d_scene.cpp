@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/stdout_check.h"
 #include "scene_cli.h"
 
 int main(int argc, char** argv)
 {
+    stdout_hold();
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return y3d::scene::run_cli(args, std::cout, std::cerr);
+    return stdout_close("y3d-scene", y3d::scene::run_cli(args, std::cout, std::cerr), 1);
 }

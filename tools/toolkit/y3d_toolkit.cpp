@@ -18,8 +18,10 @@
 #include "platform/cp850.h"
 #include "platform/dos.h"
 #include "platform/host/host.h"
+#include "platform/host/png_file.h"
 #include "platform/host/read_file.h"
-#include "platform/host/screen_image.h"
+#include "platform/notice.h"
+#include "platform/stdout_check.h"
 #include "platform/vga.h"
 #include "raster/poly.h"
 #include "raster/smooth.h"
@@ -258,7 +260,8 @@ int run_script()
         try {
             run_line(script[n]);
         } catch (const bad_line& bad) {
-            std::fprintf(stderr, "line %zu: %s\n", n + 1, bad.message.c_str());
+            notice_line("y3d-toolkit: line " + std::to_string(n + 1) + ": " +
+                        notice_escape(bad.message));
             return 2;
         } catch (const failed_file&) {
             return 1;
@@ -269,7 +272,9 @@ int run_script()
 
 }  // namespace
 
-int main(int argc, char** argv)
+// The whole run but the check of standard output, for the fuzz target that calls it again
+// and again.
+int y3d_toolkit_run(int argc, char** argv)
 {
     static const host_program program = {
         "y3d-toolkit", "[OPTION]... SCRIPT",
@@ -290,8 +295,8 @@ int main(int argc, char** argv)
         text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     } else {
         if (!host_read_file(operands[0], text)) {
-            std::fprintf(stderr, "y3d-toolkit: cannot read %s: %s\n", operands[0].c_str(),
-                         std::strerror(errno));
+            std::fprintf(stderr, "y3d-toolkit: cannot read %s: %s\n",
+                         notice_escape(operands[0]).c_str(), std::strerror(errno));
             return 2;
         }
     }
@@ -302,4 +307,10 @@ int main(int argc, char** argv)
     // print and point report to the user; the screen they look at stays as it was.
     console_on_graphics_screen = false;
     return host_run(program, options, run_script);
+}
+
+int main(int argc, char** argv)
+{
+    stdout_hold();
+    return stdout_close("y3d-toolkit", y3d_toolkit_run(argc, argv), 3);
 }

@@ -42,6 +42,7 @@ struct host_backend {
 extern const host_backend video_none;
 extern const host_backend video_sdl;
 extern const host_backend video_term;
+extern const host_backend video_web;  // the page's build only
 
 // Every back end, ended by nullptr: the rows that `--video` chooses among.
 extern const host_backend* const host_backends[];

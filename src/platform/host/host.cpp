@@ -11,15 +11,13 @@
 #include <filesystem>
 
 #include "platform/keyboard.h"
-#include "platform/machine.h"
 #include "platform/notice.h"
-#include "platform/pc.h"
-#include "platform/vga.h"
 #include "platform/host/backend.h"
 #include "platform/host/gif_recorder.h"
 #include "platform/host/host_notice.h"
 #include "platform/host/host_poll.h"
 #include "platform/host/key_log.h"
+#include "platform/host/run_setup.h"
 #include "platform/host/terminal.h"
 #include "platform/host/text_screen.h"
 
@@ -81,6 +79,11 @@ std::string absolute(const std::string& path)
 
 }  // namespace
 
+int host_refused(const host_program&, int status)
+{
+    return status;  // nothing has started yet
+}
+
 int host_run(const host_program& program, const host_options& given, int (*entry)())
 {
     program_running = &program;
@@ -129,7 +132,7 @@ int host_run(const host_program& program, const host_options& given, int (*entry
         return 2;
     }
     video->set_title(program.name);
-    int fps = options.fps >= 0 ? options.fps : video == &video_none ? 0 : 70;
+    int fps = run_fps(options, video != &video_none);
     if (!poll_start(program, *video, options, fps, error)) {
         video->stop();
         terminal_stop();
@@ -139,18 +142,10 @@ int host_run(const host_program& program, const host_options& given, int (*entry
         return 2;
     }
 
-    pc_reset();
+    run_setup(options, {poll_on_poll, poll_on_wait, poll_on_mode_set});
     text_screen_follow();
-    if (options.has_keys) {
-        std::vector<key_step> steps;
-        keyscript_parse(options.keys, steps, error);
-        keyboard_use_script(steps);
-    }
     if (!options.record_keys.empty())
         keyboard_log_keys();
-    keyboard_on_poll = poll_on_poll;
-    keyboard_wait = poll_on_wait;
-    vga_on_mode_set = poll_on_mode_set;
 
     FILE* host_stdout = stdout;
     auto* host_sink = console_sink;
@@ -167,12 +162,13 @@ int host_run(const host_program& program, const host_options& given, int (*entry
         fail(error);
         status = 3;
     }
-    vga_on_mode_set = nullptr;
-    keyboard_on_poll = nullptr;
-    keyboard_wait = nullptr;
+    run_teardown();
+    text_screen_stop();
     video->stop();
     console_sink = host_sink;
     video = nullptr;
     terminal_stop();
+    // A signal after the last poll: everything is written, and the end is still its.
+    terminal_end_if_signalled();
     return status;
 }

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -13,7 +14,9 @@
 #include "platform/vga.h"
 #include "platform/host/gif_recorder.h"
 #include "platform/host/host_notice.h"
-#include "platform/host/screen_image.h"
+#include "platform/host/key_log.h"
+#include "platform/host/pace.h"
+#include "platform/host/png_file.h"
 #include "platform/host/terminal.h"
 
 namespace {
@@ -32,15 +35,9 @@ struct poll_state {
     bool record_gif = false;
     gif_recording gif;
     bool failed = false;       // a recording or screenshot could not be written
-    int fps = 0;
-    // Paced polls fall on a grid: the n-th poll since `grid_start` is due n / fps s after it.
-    clock_type::time_point grid_start;
-    long grid_polls = 0;
+    pace_grid grid;
     clock_type::time_point last_present;
-    // The frame rate in the title: kbhit polls counted since `rate_since`.
-    clock_type::time_point rate_since;
-    long rate_polls = 0;
-    bool rate_shown = false;
+    rate_meter rate;  // the frame rate in the title
 };
 poll_state run;
 
@@ -59,28 +56,30 @@ void write_screenshot()
         write_failed(error);
 }
 
+long long now_ns()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               clock_type::now().time_since_epoch())
+        .count();
+}
+
 void show_rate(bool frame_loop)
 {
-    if (!frame_loop) {
-        if (run.rate_shown)
-            run.video->set_title(run.program->name);
-        run.rate_shown = false;
-        run.rate_polls = 0;
+    std::string title;
+    if (rate_poll(run.rate, frame_loop, now_ns(), run.program->name, title))
+        run.video->set_title(title);
+}
+
+// A signal to end (Ctrl+C, SIGTERM, the terminal gone): the clip so far finished and named,
+// the screenshot and the key log written, then the end by that signal.
+void end_if_signalled()
+{
+    if (!terminal_end_signal())
         return;
-    }
-    auto now = clock_type::now();
-    if (run.rate_polls++ == 0)
-        run.rate_since = now;
-    std::chrono::duration<double> elapsed = now - run.rate_since;
-    if (elapsed.count() < 0.5)
-        return;
-    char title[96];
-    std::snprintf(title, sizeof title, "%s - %.0f fps", run.program->name,
-                  double(run.rate_polls - 1) / elapsed.count());
-    run.video->set_title(title);
-    run.rate_shown = true;
-    run.rate_since = now;
-    run.rate_polls = 1;
+    poll_finish();
+    if (std::string error; !key_log_finish(error))
+        write_failed(error);
+    terminal_end_if_signalled();
 }
 
 bool keys_from_backend()
@@ -117,32 +116,21 @@ void present(bool before_wait)
     run.video->present(run.frame);
 }
 
-clock_type::time_point grid_time(long polls)
-{
-    return run.grid_start + std::chrono::nanoseconds(polls * 1'000'000'000LL / run.fps);
-}
-
-// Waits until the poll is due, handling events meanwhile. Due times come from the grid, not
-// from the poll before, so rounding never adds up; a poll later than a whole period starts
-// a new grid instead of hurrying to catch up.
+// Waits until the poll is due on the grid, handling events meanwhile.
 void pace()
 {
-    if (run.fps == 0)
+    if (run.grid.fps == 0)
         return;
-    auto now = clock_type::now();
-    if (run.grid_polls == 0 || now > grid_time(run.grid_polls + 1)) {
-        run.grid_start = now;
-        run.grid_polls = 0;
-    }
-    auto due = grid_time(run.grid_polls);
-    while ((now = clock_type::now()) < due) {
+    auto due = clock_type::time_point(std::chrono::nanoseconds(pace_due(run.grid, now_ns())));
+    for (auto now = clock_type::now(); now < due; now = clock_type::now()) {
+        end_if_signalled();
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - now);
+        // In steps of at most a tenth of a second, each ending with a look for a signal.
         if (left.count() >= 2)
-            pump_input(int(left.count() - 1));
+            pump_input(int(std::min<long>(left.count() - 1, 100)));
         else
             std::this_thread::sleep_until(due);
     }
-    run.grid_polls++;
 }
 
 // One message, not one a frame: the recording stops at the first frame that cannot be
@@ -176,7 +164,7 @@ bool poll_start(const host_program& program, const host_backend& video,
     run.program = &program;
     run.video = &video;
     run.options = options;
-    run.fps = fps;
+    run.grid.fps = fps;
     run.record_gif = gif_path(options.record);
     run.record_png = !options.record.empty() && !run.record_gif;
     return !run.record_gif || gif_begin(run.gif, options.record, fps, error);
@@ -201,6 +189,7 @@ void poll_on_mode_set()
 
 void poll_on_poll(bool from_kbhit)
 {
+    end_if_signalled();
     if (run.graphics) {
         // a copy of the screen only where something will read it
         if (run.video != &video_none || run.record_gif || run.record_png ||
@@ -216,11 +205,13 @@ void poll_on_poll(bool from_kbhit)
         show_rate(from_kbhit);
     }
     pump_input(0);
+    end_if_signalled();
 }
 
 void poll_on_wait()
 {
     pump_input(100);
+    end_if_signalled();
 }
 
 bool poll_finish()

@@ -16,6 +16,7 @@
 #include "platform/host/options.h"
 #include "platform/host/read_file.h"
 #include "platform/keyboard.h"
+#include "platform/notice.h"
 
 #ifndef Y3D_VERSION
 #define Y3D_VERSION "0"
@@ -204,14 +205,8 @@ int host_parse_options(int argc, char** argv, const host_program& program,
     };
     // One line, whatever the words it quotes hold: control characters are shown escaped.
     auto bad = [&](const std::string& message) {
-        std::string line;
-        for (char c : message) {
-            auto u = static_cast<unsigned char>(c);
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, u == '\n' ? "\\n" : "\\x%02X", u);
-            line += u < 0x20 || u == 0x7F ? std::string(escaped) : std::string(1, c);
-        }
-        std::fprintf(stderr, "%s: %s (try --help)\n", program.name, line.c_str());
+        std::fprintf(stderr, "%s: %s (try --help)\n", program.name,
+                     notice_escape(message).c_str());
         return 2;
     };
 
@@ -223,8 +218,12 @@ int host_parse_options(int argc, char** argv, const host_program& program,
     optopt = 0;
     // Options may stand after the operands too (`y3d-toolkit SCRIPT --video none`); "--"
     // ends them.
-    while ((opt = getopt_long(argc, argv, ":", long_options, nullptr)) != -1) {
+    int index = 0;
+    while ((opt = getopt_long(argc, argv, ":", long_options, &index)) != -1) {
         std::string value = optarg ? optarg : "";
+        // An empty output name would mean no output at all, which is not what was asked.
+        if ((opt == o_record || opt == o_screenshot || opt == o_record_keys) && value.empty())
+            return bad(std::string("--") + long_options[index].name + " needs a name, not ''");
         switch (opt) {
         case o_dir: options.dir = value; break;
         case o_video:
@@ -259,9 +258,9 @@ int host_parse_options(int argc, char** argv, const host_program& program,
             break;
         }
         case o_record: options.record = value; break;
-        case o_force: options.force = true; break;
         case o_screenshot: options.screenshot = value; break;
         case o_record_keys: options.record_keys = value; break;
+        case o_force: options.force = true; break;
         case o_console:
             if (value != "utf8" && value != "dos")
                 return bad("--console takes utf8 or dos, not '" + value + "'");

@@ -1,53 +1,61 @@
-// png_encode.cpp -- indexed PNGs over libpng
-//
-// libpng reports an error by a longjmp back to the setjmp; the encoding sits in a function
-// of plain values and pointers only, so that nothing with a destructor lives between the
-// jump and its target.
+// png_encode.cpp -- the PNG's chunks around one zlib stream. The stream comes from the
+// deflate of stb_image_write, a header that compiles the same for the page as for the
+// program, so that both give the same bytes (libpng has no build for the page here).
 #include "platform/host/png_encode.h"
 
-#include <png.h>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#define STBI_WRITE_NO_STDIO
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#endif
+#include <stb_image_write.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace {
 
-void write_memory(png_structp png, png_bytep data, png_size_t length)
+uint32_t crc_of(const uint8_t* data, size_t size)
 {
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
+    static const auto table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t n = 0; n < 256; n++) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; k++)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; i++)
+        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
 }
 
-void flush_memory(png_structp)
+void put32(std::vector<uint8_t>& out, uint32_t v)
 {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(uint8_t(v >> shift));
 }
 
-// Quiet: the caller says what failed, once.
-[[noreturn]] void quiet_error(png_structp png, png_const_charp)
+// Length, name, data, and the CRC of name and data.
+void chunk(std::vector<uint8_t>& out, const char (&name)[5], const uint8_t* data, size_t size)
 {
-    png_longjmp(png, 1);
-}
-void quiet_warning(png_structp, png_const_charp)
-{
-}
-
-bool encode(png_structp png, png_infop info, const png_indexed& image, png_const_colorp plte,
-            std::vector<uint8_t>* out)
-{
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_set_write_fn(png, out, write_memory, flush_memory);
-    png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8,
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, plte, image.colour_count);
-    // Pixels per unit go inversely with a pixel's size: a pixel 5 wide and 6 high is
-    // stored as 6 per unit across and 5 down.
-    if (image.aspect_x > 0 && image.aspect_y > 0)
-        png_set_pHYs(png, info, png_uint_32(image.aspect_y), png_uint_32(image.aspect_x),
-                     PNG_RESOLUTION_UNKNOWN);
-    png_write_info(png, info);
-    for (int y = 0; y < image.height; y++)
-        png_write_row(png, image.pixels + size_t(y) * size_t(image.width));
-    png_write_end(png, info);
-    return true;
+    put32(out, uint32_t(size));
+    size_t start = out.size();
+    out.insert(out.end(), name, name + 4);
+    if (size)
+        out.insert(out.end(), data, data + size);
+    put32(out, crc_of(out.data() + start, size + 4));
 }
 
 }  // namespace
@@ -58,13 +66,40 @@ bool png_encode_indexed(const png_indexed& image, std::vector<uint8_t>& out)
     if (image.width <= 0 || image.height <= 0 || !image.pixels || !image.colours ||
         image.colour_count < 1 || image.colour_count > 256)
         return false;
-    png_color plte[256];
-    for (int i = 0; i < image.colour_count; i++)
-        plte[i] = {image.colours[i][0], image.colours[i][1], image.colours[i][2]};
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet_error,
-                                              quiet_warning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool done = info && encode(png, info, image, plte, &out);
-    png_destroy_write_struct(&png, &info);
-    return done;
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    out.assign(signature, signature + 8);
+
+    std::vector<uint8_t> header;
+    put32(header, uint32_t(image.width));
+    put32(header, uint32_t(image.height));
+    header.insert(header.end(), {8, 3, 0, 0, 0});  // 8 bits, indexed, deflate, no interlace
+    chunk(out, "IHDR", header.data(), header.size());
+    chunk(out, "PLTE", &image.colours[0][0], size_t(image.colour_count) * 3);
+
+    // Pixels per unit go inversely with a pixel's size: a pixel 5 wide and 6 high is stored
+    // as 6 per unit across and 5 down; the unit is unknown.
+    if (image.aspect_x > 0 && image.aspect_y > 0) {
+        std::vector<uint8_t> phys;
+        put32(phys, uint32_t(image.aspect_y));
+        put32(phys, uint32_t(image.aspect_x));
+        phys.push_back(0);
+        chunk(out, "pHYs", phys.data(), phys.size());
+    }
+
+    // Each row after its filter byte, 0: none, as suits an indexed picture.
+    size_t w = size_t(image.width), h = size_t(image.height);
+    std::vector<uint8_t> rows((w + 1) * h);
+    for (size_t y = 0; y < h; y++)
+        std::memcpy(&rows[y * (w + 1) + 1], image.pixels + y * w, w);
+    int zlen = 0;
+    unsigned char* z = stbi_zlib_compress(rows.data(), int(rows.size()), &zlen, 8);
+    if (!z) {
+        out.clear();
+        return false;
+    }
+    chunk(out, "IDAT", z, size_t(zlen));
+    std::free(z);
+
+    chunk(out, "IEND", nullptr, 0);
+    return true;
 }

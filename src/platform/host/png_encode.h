@@ -1,4 +1,6 @@
-// png_encode.h -- 8-bit indexed PNGs: the host's screenshots and frames, the tools' textures
+// png_encode.h -- 8-bit indexed PNGs: the host's screenshots and frames, the tools' textures;
+// the same bytes in every build (the window's, the page's), so that a screenshot of a stage
+// is one file
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,7 @@ struct png_indexed {
     int aspect_x = 0, aspect_y = 0;
 };
 
-// The PNG's bytes into `out`; false when libpng refused the picture (no pixels, no
-// colours or more than 256).
+// The PNG's bytes into `out`: colour type 3, bit depth 8, no interlace, no filter, PLTE of
+// `colour_count` entries. False for a picture that has no pixels, no colours or more than
+// 256.
 bool png_encode_indexed(const png_indexed& image, std::vector<uint8_t>& out);

@@ -7,13 +7,17 @@
 
 #include <cerrno>
 
-bool host_read_file(const std::string& path, std::string& bytes, size_t most)
+#include "platform/notice.h"
+
+bool host_read_file(const std::string& path, std::string& bytes, size_t most, bool regular_only)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regular_only ? O_NONBLOCK : 0));
     if (fd < 0)
         return false;
     struct stat st {};
     int e = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    if (e == 0 && regular_only && !S_ISREG(st.st_mode))
+        e = file_not_regular_error(unsigned(st.st_mode));
     bytes.clear();
     char buf[65536];
     while (e == 0) {

@@ -1,8 +1,7 @@
-// screen_image.h -- one finished picture of the emulated screen, and its PNG form
+// screen_image.h -- one finished picture of the emulated screen, and its PNG bytes
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "platform/host/dac_colour.h"
@@ -21,11 +20,7 @@ void screen_capture(screen_image& image);
 void screen_palette_rgb(const uint8_t (&dac)[256][3], uint32_t (&rgb)[256]);
 // Pixel aspect (width : height) of a mode as a monitor shows it: 5:6 in 320 × 200.
 void screen_pixel_aspect(const screen_image& image, int& x_parts, int& y_parts);
-// An 8-bit indexed PNG with the DAC as PLTE and the pixel aspect in pHYs. False on error,
-// with the reason in `error`.
-bool png_write(const std::string& path, const screen_image& image, std::string& error);
-// A screenshot: the screen as a PNG named y3d-0001.png, y3d-0002.png, ... in `dir`, under the
-// first number whose file does not exist yet, so that no earlier one is overwritten. The
-// file's path comes back in `path`.
-bool png_write_numbered(const std::string& dir, const screen_image& image, std::string& path,
-                        std::string& error);
+// The screen as the bytes of an 8-bit indexed PNG (png_encode.h) with the DAC's 8-bit
+// colours as PLTE and the pixel aspect in pHYs: the one form of every screenshot and
+// recorded frame, the page's too. False for a screen without pixels.
+bool screen_png(const screen_image& image, std::vector<uint8_t>& out);

@@ -16,6 +16,7 @@
 
 #include "platform/host/term_keys.h"
 #include "platform/keyboard.h"
+#include "platform/stdout_check.h"
 
 namespace {
 
@@ -24,18 +25,26 @@ volatile sig_atomic_t have_saved_mode = 0;
 volatile sig_atomic_t raw_on = 0;
 volatile sig_atomic_t on_alt_screen = 0;
 volatile sig_atomic_t redraw = 0;
+volatile sig_atomic_t end_signal = 0;  // a signal that asked the program to end
 termios saved_mode;              // the terminal's mode as we found it
 termios raw_mode;                // ours, set again after a resume
 char kept_text[1 << 16];         // text beneath the picture, for the main screen
 volatile sig_atomic_t kept_length = 0;
 int wake_pipe[2] = {-1, -1};     // a resize or a resume wakes a wait for keys through it
 
-constexpr int fatal_signals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                 SIGBUS,  SIGFPE,  SIGILL, SIGABRT};
+constexpr int fatal_signals[] = {SIGINT, SIGTERM, SIGHUP,  SIGPIPE, SIGQUIT,
+                                 SIGSEGV, SIGBUS, SIGFPE, SIGILL,  SIGABRT};
+// The ways a user ends the program (and a reader of its output that went away): the host
+// finishes what it is writing first. The others end it at once.
+bool ending_signal(int sig)
+{
+    return sig == SIGINT || sig == SIGTERM || sig == SIGHUP || sig == SIGPIPE;
+}
 struct sigaction previous_fatal[std::size(fatal_signals)];
 bool installed_fatal[std::size(fatal_signals)];
 struct sigaction previous_winch, previous_tstp;
 bool installed_tstp = false;
+bool installed_winch = false;
 bool started = false;
 
 constexpr char enter_view[] = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
@@ -47,18 +56,30 @@ constexpr int escape_timeout_ms = 30;
 bool input_ended = false;
 std::string key_bytes;  // an escape sequence cut short
 
-// write(2) only: safe in a signal handler.
-void write_all(const char* p, size_t n)
+// write(2) only: safe in a signal handler. The errno of a failed write, or 0. A write that
+// a signal to end interrupts is given up (a reader that never reads would keep it
+// waiting): the program is ending.
+int write_all(const char* p, size_t n)
 {
     while (n > 0) {
         ssize_t k = ::write(STDOUT_FILENO, p, n);
-        if (k < 0 && errno == EINTR)
+        if (k < 0 && errno == EINTR && !end_signal)
             continue;
+        if (k < 0 && errno == EINTR)
+            return 0;
         if (k <= 0)
-            return;
+            return k < 0 ? errno : EIO;
         p += k;
         n -= size_t(k);
     }
+    return 0;
+}
+
+// Outside a handler: a failure is the program's output lost, said at its end.
+void write_out(const char* p, size_t n)
+{
+    if (int error = write_all(p, n))
+        stdout_write_failed(error);
 }
 
 void wake()
@@ -90,6 +111,10 @@ void restore(bool with_text)
 
 void on_fatal_signal(int sig)
 {
+    // While the end is under way: a write to a pipe that is gone, or the hang-up that both
+    // the terminal and the shell send, lets it go on.
+    if ((sig == SIGPIPE || sig == SIGHUP) && end_signal)
+        return;
     int saved_errno = errno;
     restore(true);
     // The signal's earlier action (the default: end the process) takes it from here.
@@ -98,6 +123,21 @@ void on_fatal_signal(int sig)
             sigaction(sig, &previous_fatal[i], nullptr);
     errno = saved_errno;
     raise(sig);
+}
+
+// The first signal to end only asks: the host finishes the recording at its next poll or
+// wait, which the wake-up cuts short, and then ends by it. A second Ctrl+C or SIGTERM ends
+// at once.
+void on_end_signal(int sig)
+{
+    if (end_signal) {
+        on_fatal_signal(sig);
+        return;
+    }
+    int saved_errno = errno;
+    end_signal = sig;
+    wake();
+    errno = saved_errno;
 }
 
 void on_tstp_signal(int);
@@ -204,13 +244,14 @@ void terminal_start()
     key_bytes.clear();
     kept_length = 0;
     redraw = 0;
+    end_signal = 0;
     raw_on = 0;
     on_alt_screen = 0;
     if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         wake_pipe[0] = wake_pipe[1] = -1;
     have_saved_mode = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_mode) == 0;
-    if (!have_saved_mode && !isatty(STDOUT_FILENO))
-        return;  // no terminal to give back
+    // A recording is finished on a signal to end even with no terminal to give back.
+    bool terminal = have_saved_mode || isatty(STDOUT_FILENO);
     if (have_saved_mode) {
         raw_mode = saved_mode;
         // No echo, no line editing, no flow control, every key as it comes; Ctrl+C and
@@ -221,17 +262,25 @@ void terminal_start()
         raw_mode.c_cc[VMIN] = 1;
         raw_mode.c_cc[VTIME] = 0;
     }
+    // No SA_RESTART: a signal to end cuts short a write that waits on a full pipe.
     struct sigaction sa {};
-    sa.sa_handler = on_fatal_signal;
     sigemptyset(&sa.sa_mask);
     for (size_t i = 0; i < std::size(fatal_signals); i++) {
+        int sig = fatal_signals[i];
+        installed_fatal[i] = false;
+        if (!terminal && !ending_signal(sig))
+            continue;  // the sanitizers' and the system's own handling stays
         struct sigaction old {};
-        sigaction(fatal_signals[i], nullptr, &old);
+        sigaction(sig, nullptr, &old);
         // A signal that the user's shell has us ignore (nohup) stays ignored.
         installed_fatal[i] = old.sa_handler != SIG_IGN;
+        sa.sa_handler = ending_signal(sig) ? on_end_signal : on_fatal_signal;
         if (installed_fatal[i])
-            sigaction(fatal_signals[i], &sa, &previous_fatal[i]);
+            sigaction(sig, &sa, &previous_fatal[i]);
     }
+    started = true;
+    if (!terminal)
+        return;  // no terminal to give back
     struct sigaction old_tstp {};
     sigaction(SIGTSTP, nullptr, &old_tstp);
     installed_tstp = old_tstp.sa_handler != SIG_IGN;
@@ -249,7 +298,7 @@ void terminal_start()
         registered = true;
         std::atexit(restore_at_exit);
     }
-    started = true;
+    installed_winch = true;
 }
 
 void terminal_stop()
@@ -262,7 +311,9 @@ void terminal_stop()
             sigaction(fatal_signals[i], &previous_fatal[i], nullptr);
     if (installed_tstp)
         sigaction(SIGTSTP, &previous_tstp, nullptr);
-    sigaction(SIGWINCH, &previous_winch, nullptr);
+    if (installed_winch)
+        sigaction(SIGWINCH, &previous_winch, nullptr);
+    installed_tstp = installed_winch = false;
     have_saved_mode = 0;
     started = false;
 }
@@ -300,7 +351,30 @@ void terminal_read_keys(int timeout_ms)
 
 void terminal_write(std::string_view bytes)
 {
-    write_all(bytes.data(), bytes.size());
+    write_out(bytes.data(), bytes.size());
+}
+
+int terminal_end_signal()
+{
+    return end_signal;
+}
+
+void terminal_end_if_signalled()
+{
+    int sig = end_signal;
+    if (!sig)
+        return;
+    // The action that the signal had before the run takes it first (a fuzzer's own handler
+    // that reports before it leaves); then the default one: status 128 + the signal.
+    terminal_stop();
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+    signal(sig, SIG_DFL);
+    raise(sig);
+    _exit(128 + sig);
 }
 
 bool terminal_input_ended()
@@ -323,7 +397,7 @@ void terminal_enter_screen()
         return;
     kept_length = 0;
     on_alt_screen = 1;
-    write_all(enter_view, sizeof enter_view - 1);
+    write_out(enter_view, sizeof enter_view - 1);
 }
 
 void terminal_leave_screen()
@@ -331,7 +405,7 @@ void terminal_leave_screen()
     if (!on_alt_screen)
         return;
     on_alt_screen = 0;
-    write_all(leave_view, sizeof leave_view - 1);
+    write_out(leave_view, sizeof leave_view - 1);
 }
 
 void terminal_keep_text(std::string_view bytes)

@@ -10,6 +10,15 @@
 void terminal_start();
 void terminal_stop();
 
+// SIGINT, SIGTERM, SIGHUP (the terminal is gone) or SIGPIPE (the reader of standard output
+// is gone) that asked the program to end since terminal_start, or 0. Its handler only notes
+// it and cuts a wait short: the host finishes its outputs at the next poll or wait and then
+// calls terminal_end_if_signalled. A second SIGINT or SIGTERM ends the program at once.
+int terminal_end_signal();
+// With the outputs finished: when a signal asked to end, the terminal is given back and the
+// process ends as that signal's default action ends it (status 128 + the signal).
+void terminal_end_if_signalled();
+
 // Raw mode without echo, every key as it comes, Ctrl+C and Ctrl+Z as signals. Set when
 // keys are first read or the picture is shown; kept until terminal_stop, and set again
 // after a resume.
@@ -26,7 +35,8 @@ bool terminal_input_ended();
 void terminal_sleep(int timeout_ms);
 
 // Writes all of `bytes` to standard output with write(2), retrying after a signal: the
-// views' output, unbuffered, so that it never interleaves with a handler's restore.
+// views' output, unbuffered, so that it never interleaves with a handler's restore. A failed
+// write is kept for the program's end (stdout_close).
 void terminal_write(std::string_view bytes);
 
 // The picture's alternate screen, cursor hidden. Every restore leaves it, and a resume

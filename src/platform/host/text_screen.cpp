@@ -41,6 +41,7 @@ void restore_colours()
 {
     if (colours_changed)
         console_sink("\x1b[0m");
+    colours_changed = false;
 }
 
 // In a graphics mode the terminal does not stand for the screen; the BIOS cursor still
@@ -82,4 +83,9 @@ void text_screen_follow()
         return;
     bios_on_text_blank = on_text_blank;
     bios_on_cursor = on_cursor;
+}
+
+void text_screen_stop()
+{
+    restore_colours();
 }

@@ -1,9 +1,7 @@
 // video_none.cpp -- no screen at all: the test driver and the benchmark baseline
-#include <chrono>
-#include <thread>
-
 #include "platform/host/backend.h"
 #include "platform/host/options.h"
+#include "platform/host/terminal.h"
 
 namespace {
 
@@ -12,11 +10,11 @@ void mode_set(bool, int, int) {}
 void present(const screen_image&) {}
 bool has_keyboard() { return false; }
 void pump() {}
-// Nothing can arrive: the wait is the whole time, so that pacing does not spin.
+// Nothing can arrive: the wait is the whole time, so that pacing does not spin; a signal
+// to end cuts it short.
 void wait(int timeout_ms)
 {
-    if (timeout_ms > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
+    terminal_sleep(timeout_ms);
 }
 int refresh_rate() { return 0; }
 void set_title(const std::string&) {}

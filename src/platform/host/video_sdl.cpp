@@ -17,17 +17,17 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/bios.h"
+#include "platform/dos_keys.h"
 #include "platform/host/backend.h"
 #include "platform/host/host_notice.h"
 #include "platform/host/options.h"
 #include "platform/host/picture.h"
+#include "platform/host/png_file.h"
+#include "platform/host/screen_seen.h"
 #include "platform/host/terminal.h"
 #include "platform/host/text_render.h"
 #include "platform/host/window_icon.h"
 #include "platform/keyboard.h"
-#include "platform/pc.h"
-#include "platform/scancodes.h"
 #include "platform/vga.h"
 
 namespace {
@@ -49,7 +49,6 @@ struct sdl_state {
     picture_scaler scaler;
     screen_image last;  // what the window shows; redrawn when it is exposed or resized
     bool have_last = false;
-    std::vector<uint8_t> text_drawn;  // what the text screen was drawn from, last time
     bool closed = false;
     bool fullscreen = false;  // kept when the window closes and opens again
     int given_w = 0, given_h = 0;  // the size we last gave the window
@@ -103,7 +102,6 @@ void close_window()
     sdl.sharp_w = sdl.sharp_h = 0;
     sdl.area_w = sdl.area_h = 0;
     sdl.have_last = false;
-    sdl.text_drawn.clear();
     SDL_StopTextInput();
 }
 
@@ -226,20 +224,9 @@ void show_text()
     }
     long long ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(now - sdl.text_epoch).count();
-    text_view view{pc_linear(uint32_t(pc_text_segment) << 4), bios_text_cursor.row,
-                   bios_text_cursor.column, false, false};
-    text_blink_at(ms, view.cursor_shown, view.blink_shown);
-    // Drawn again only when something it is drawn from has changed.
-    const size_t cells = size_t(text_columns) * text_rows * 2;
-    std::vector<uint8_t> from(view.cells, view.cells + cells);
-    from.insert(from.end(), &vga.dac[0][0], &vga.dac[0][0] + sizeof vga.dac);
-    from.insert(from.end(), {uint8_t(view.cursor_row), uint8_t(view.cursor_column),
-                             uint8_t(view.cursor_shown), uint8_t(view.blink_shown)});
-    if (sdl.have_last && sdl.last.text && from == sdl.text_drawn)
-        return;
-    sdl.text_drawn = std::move(from);
+    // present() leaves out a picture that the window already shows.
     screen_image image;
-    text_render(view, text_font_builtin(), vga.dac, image);
+    screen_text(image, ms);
     present(image);
 }
 
@@ -408,27 +395,26 @@ bool has_keyboard()
     return sdl.window != nullptr;
 }
 
-// Keys as the DOS console delivers them: extended keys as 0 and the BIOS scan code.
-int scan_code(SDL_Keycode key)
+// The window's keys by their names in the DOS key table.
+const dos_key* named_key(SDL_Keycode key)
 {
-    switch (key) {
-    case SDLK_UP: return scan_up;
-    case SDLK_DOWN: return scan_down;
-    case SDLK_LEFT: return scan_left;
-    case SDLK_RIGHT: return scan_right;
-    case SDLK_HOME: return scan_home;
-    case SDLK_END: return scan_end;
-    case SDLK_PAGEUP: return scan_pgup;
-    case SDLK_PAGEDOWN: return scan_pgdn;
-    case SDLK_INSERT: return scan_ins;
-    case SDLK_DELETE: return scan_del;
-    case SDLK_F11: return scan_f11;
-    case SDLK_F12: return scan_f12;
-    default:
-        if (key >= SDLK_F1 && key <= SDLK_F10)
-            return scan_function(1 + (key - SDLK_F1));
-        return -1;
-    }
+    static const struct {
+        SDL_Keycode key;
+        const char* name;
+    } names[] = {
+        {SDLK_ESCAPE, "esc"},    {SDLK_RETURN, "enter"},    {SDLK_KP_ENTER, "enter"},
+        {SDLK_BACKSPACE, "backspace"}, {SDLK_TAB, "tab"},   {SDLK_UP, "up"},
+        {SDLK_DOWN, "down"},     {SDLK_LEFT, "left"},       {SDLK_RIGHT, "right"},
+        {SDLK_HOME, "home"},     {SDLK_END, "end"},         {SDLK_PAGEUP, "pgup"},
+        {SDLK_PAGEDOWN, "pgdn"}, {SDLK_INSERT, "ins"},      {SDLK_DELETE, "del"},
+        {SDLK_F1, "f1"},   {SDLK_F2, "f2"},   {SDLK_F3, "f3"},   {SDLK_F4, "f4"},
+        {SDLK_F5, "f5"},   {SDLK_F6, "f6"},   {SDLK_F7, "f7"},   {SDLK_F8, "f8"},
+        {SDLK_F9, "f9"},   {SDLK_F10, "f10"}, {SDLK_F11, "f11"}, {SDLK_F12, "f12"},
+    };
+    for (const auto& n : names)
+        if (n.key == key)
+            return dos_key_named(n.name);
+    return nullptr;
 }
 
 void toggle_fullscreen()
@@ -446,8 +432,10 @@ void save_screenshot()
     if (!sdl.have_last)
         return;
     const std::string& dir = sdl.options.launch_dir.empty() ? "." : sdl.options.launch_dir;
+    screen_image shot;
+    screen_shot(sdl.last, shot);
     std::string path, error;
-    bool saved = png_write_numbered(dir, sdl.last, path, error);
+    bool saved = png_write_numbered(dir, shot, path, error);
     host_notice("screenshot: " + (saved ? path : error));
 }
 
@@ -473,22 +461,13 @@ void key_down(const SDL_KeyboardEvent& e)
     if (hotkey(e))
         return;
     SDL_Keycode key = e.keysym.sym;
-    switch (key) {
-    case SDLK_ESCAPE: keyboard_push(27); return;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: keyboard_push(13); return;
-    case SDLK_BACKSPACE: keyboard_push(8); return;
-    case SDLK_TAB: keyboard_push(9); return;
-    default: break;
-    }
-    if (int scan = scan_code(key); scan >= 0) {
-        keyboard_push(0);
-        keyboard_push(uint8_t(scan));
+    if (const dos_key* named = named_key(key)) {
+        keyboard_push_key(*named);
         return;
     }
     // Ctrl with a letter gives its control code; no text event comes for it.
     if ((e.keysym.mod & KMOD_CTRL) && key >= SDLK_a && key <= SDLK_z)
-        keyboard_push(uint8_t(key - SDLK_a + 1));
+        keyboard_push(dos_ctrl_code(int(key)));
 }
 
 void handle(const SDL_Event& e)
@@ -511,8 +490,8 @@ void handle(const SDL_Event& e)
     case SDL_KEYDOWN: key_down(e.key); break;
     case SDL_TEXTINPUT: {
         // Printable ASCII as typed, Shift and the keyboard layout included.
-        const unsigned char c = static_cast<unsigned char>(e.text.text[0]);
-        if (c >= 32 && c < 127 && e.text.text[1] == 0)
+        uint8_t c = dos_typed_code(static_cast<unsigned char>(e.text.text[0]));
+        if (c && e.text.text[1] == 0)
             keyboard_push(c);
         break;
     }
@@ -594,10 +573,11 @@ void linger()
     show_text();
     for (;;) {
         auto left = duration_cast<milliseconds>(until - steady_clock::now()).count();
-        if (left <= 0)
+        if (left <= 0 || terminal_end_signal())
             return;
+        // A signal to end is seen within a tenth of a second.
         SDL_Event e;
-        if (wait_event(e, text_wait(int(left)))) {
+        if (wait_event(e, text_wait(int(std::min<long long>(left, 100))))) {
             if (e.type == SDL_QUIT ||
                 (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
                 return;
