@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
-#include <vector>
 // Set up the C++ standard streams before main: otherwise the first library that brings them
 // (a renderer that SDL loads when the window opens, while the program runs) binds them to
 // the program's console stream standing in for stdout, which is gone when they flush at exit.
