@@ -3,14 +3,18 @@
 // Usage: y3d-bench-peers [ROUNDS]   (default 15)
 // Each round draws the whole set once with every contestant, in turn, so that a noisy
 // machine slows all of them alike; the medians over the rounds are printed, with each one's
-// ratio to our Tpoly (in the form that dispatch picks). Then a table of pixels: how many
+// ratio to our Tpoly (in the form that dispatch picks), then each of our forms' ratio to each
+// peer, all from the one run. Then a table of pixels: how many
 // each writes over the set (every triangle on a cleared picture) and how many of those
 // agree with ours, place and texel.
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,11 +33,31 @@ struct contestant {
     long written = 0, agree = 0;
 };
 
-void draw_ours(tpoly_form form, const bench_triangle& t)
+// Tpoly as drawfaces calls it, in the form made current (as on a machine whose widest
+// form it is)
+void draw_ours(const bench_triangle& t)
 {
     const int16_t* a = t.a;
-    Tpoly_form(form, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11],
-               a[12]);
+    Tpoly(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12]);
+}
+
+// The processor as the system names it, with its family and model.
+std::string cpu_name()
+{
+    std::ifstream in("/proc/cpuinfo");
+    std::string line, name = "an unknown processor", family, model;
+    auto value = [&] { return line.substr(line.find(':') + 2); };
+    while (std::getline(in, line) && line.find_first_not_of(" \t") != std::string::npos) {
+        if (line.rfind("model name", 0) == 0)
+            name = value();
+        else if (line.rfind("cpu family", 0) == 0)
+            family = value();
+        else if (line.rfind("model\t", 0) == 0)
+            model = value();
+    }
+    if (!family.empty())
+        name += " (family " + family + ", model " + model + ")";
+    return name;
 }
 
 double median(std::vector<double> v)
@@ -74,9 +98,11 @@ int main(int argc, char** argv)
         for (contestant& c : all) {
             if (c.other)
                 c.other->clear();
+            else
+                tpoly_use_form(c.form);
             auto start = clock::now();
             for (const bench_triangle& t : set)
-                c.other ? c.other->draw(t) : draw_ours(c.form, t);
+                c.other ? c.other->draw(t) : draw_ours(t);
             if (c.other) {
                 static uint8_t sink[160 * 100];
                 c.other->read(sink);  // the software renderer may batch: make it finish
@@ -89,7 +115,8 @@ int main(int argc, char** argv)
     std::vector<uint8_t> ours(sizeof Virtual), theirs(sizeof Virtual);
     for (const bench_triangle& t : set) {
         std::memset(Virtual, 0, sizeof Virtual);
-        draw_ours(best, t);
+        tpoly_use_form(best);
+        draw_ours(t);
         std::memcpy(ours.data(), Virtual, sizeof Virtual);
         for (contestant& c : all) {
             if (c.other) {
@@ -98,7 +125,8 @@ int main(int argc, char** argv)
                 c.other->read(theirs.data());
             } else {
                 std::memset(Virtual, 0, sizeof Virtual);
-                draw_ours(c.form, t);
+                tpoly_use_form(c.form);
+                draw_ours(t);
                 std::memcpy(theirs.data(), Virtual, sizeof Virtual);
             }
             for (size_t i = 0; i < theirs.size(); i++)
@@ -110,6 +138,7 @@ int main(int argc, char** argv)
     }
 
     const double ours_ns = median(all[0].ns);
+    std::printf("%s, on CPU %d\n", cpu_name().c_str(), sched_getcpu());
     std::printf("%zu triangles, %d rounds, median time per triangle:\n\n", set.size(), rounds);
     std::printf("  %-36s %10s %10s %12s %12s %8s\n", "", "ns/tri", "vs ours", "pixels", "agree",
                 "agree%");
@@ -119,10 +148,14 @@ int main(int argc, char** argv)
                     ns / ours_ns, c.written, c.agree,
                     c.written ? 100.0 * double(c.agree) / double(c.written) : 0.0);
     }
-    for (const contestant& c : all)
-        if (c.other)
-            std::printf("\nours / %s: %.2f", c.other->name, ours_ns / median(c.ns));
+    // every form of ours against every peer, each ratio from this run's medians
     std::printf("\n");
+    for (const contestant& p : all)
+        if (p.other)
+            for (const contestant& o : all)
+                if (!o.other)
+                    std::printf("%s / %s: %.2f\n", o.name.c_str(), p.other->name,
+                                median(o.ns) / median(p.ns));
     for (const contestant& c : all)
         if (c.other)
             c.other->stop();

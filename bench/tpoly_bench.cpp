@@ -49,13 +49,19 @@ void BM_Tpoly(benchmark::State& state, tpoly_form form)
         pixels += pixels_of(t);
     const double per_triangle = double(pixels) / double(set.size());
 
+    // the form made current, as on a machine whose widest form it is: Tpoly as drawfaces
+    // calls it
+    const tpoly_form was = tpoly_current_form();
+    tpoly_use_form(form);
     size_t i = 0;
     for (auto _ : state) {
-        draw(form, set[i]);
+        const int16_t* a = set[i].a;
+        Tpoly(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12]);
         benchmark::ClobberMemory();
         if (++i == set.size())
             i = 0;
     }
+    tpoly_use_form(was);
     // the set's own mean, the same on every run; the rate as if each iteration drew it
     state.counters["pixels/triangle"] = per_triangle;
     state.counters["Mpixel/s"] = benchmark::Counter(

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/scene.h"
+#include "knife_edge.h"
 #include "platform/font.h"
 #include "pipeline_model.h"
 #include "png_read.h"
@@ -170,6 +171,24 @@ TEST(Golden, BundledAssetsMatchTheModel)
     model::loop m(s, bg.screen);
     expect_run_matches(Y3D_ASSETS, "enter", repeat(40, 0) + repeat(5, '+') + repeat(20, 'q'), m,
                        bg.rgb);
+}
+
+// The scenes at the knife edge of the projection and the depth key (knife_edge.h), whose
+// first frame only a faithful program draws as the model does.
+TEST(Golden, KnifeEdgeScenesMatchTheModel)
+{
+    for (const knife::scene& k : knife::scenes(file_bytes(std::string(Y3D_ASSETS) + "/teste.y3d"))) {
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(k.found) << "the search found no corner at the edge";
+        scratch_dir dir("knife");
+        std::ofstream(dir / "teste.y3d", std::ios::binary)
+            .write(reinterpret_cast<const char*>(k.bytes.data()), std::streamsize(k.bytes.size()));
+        fs::copy_file(std::string(Y3D_ASSETS) + "/fundo.bmp", dir / "fundo.bmp");
+        const model::scene s = model::read_scene(k.bytes);
+        const background bg = read_bmp(file_bytes(dir / "fundo.bmp"));
+        model::loop m(s, bg.screen);
+        expect_run_matches(dir.path.string(), "x", repeat(2, 0), m, bg.rgb);
+    }
 }
 
 // `text` as the BIOS's teletype draws it in mode 13h from cell (0, `row`): 8 × 8 glyphs in

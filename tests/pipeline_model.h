@@ -85,12 +85,14 @@ inline const std::array<float, 450>& sines()
 
 struct placed {
     float rx, ry, rz;
+    float fx, fy;  // the projected position before its ceiling
     long px, py;
     bool ok;  // in front of the eye, and both ceilings within 16 bits
 };
 
+// `across`: the projection's constant on x (tests that look for its knife edge change it).
 inline placed place(const std::array<float, 3>& v, int ax, int ay, int az, float eye_x,
-                    float eye_y, float eye_z)
+                    float eye_y, float eye_z, double across = 0.82)
 {
     const auto& S = sines();
     double s1 = S[size_t(ax)], c1 = S[size_t(ax) + 90];
@@ -110,8 +112,8 @@ inline placed place(const std::array<float, 3>& v, int ax, int ay, int az, float
     p.ok = std::isfinite(p.rz) && p.rz > 0;
     if (!p.ok)
         return p;
-    float fx = float(160 * (double(p.rx) / p.rz) * 0.82 + 80);
-    float fy = float(100 * (double(p.ry) / p.rz) + 50);
+    const float fx = p.fx = float(160 * (double(p.rx) / p.rz) * across + 80);
+    const float fy = p.fy = float(100 * (double(p.ry) / p.rz) + 50);
     double cx = std::ceil(double(fx)), cy = std::ceil(double(fy));
     p.ok = cx >= -32768 && cx <= 32767 && cy >= -32768 && cy <= 32767;
     if (p.ok) {

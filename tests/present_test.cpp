@@ -16,22 +16,28 @@ class Present : public PcTest {};
 
 TEST_F(Present, PutsEveryViewportPixelWherePlotasmWouldAndNothingElse)
 {
-    setmode(19);
-    std::mt19937 rng(4);
-    uint8_t* screen = MK_FP(0xA000, 0);
-    for (int i = 0; i < 64000; i++)
-        screen[i] = uint8_t(rng());
-    for (uint8_t& b : Virtual)
-        b = uint8_t(rng());
-    uint8_t want[64000];
-    std::memcpy(want, screen, sizeof want);
-    for (int y = 0; y < viewport_height; y++)
-        for (int x = 0; x < viewport_width; x++)
-            want[y * 320 + x] = Virtual[x * viewport_height + y];
+    const y3d::present_form was = y3d::present_current_form();
+    for (y3d::present_form form : {y3d::present_form::plain, y3d::present_form::transposed}) {
+        SCOPED_TRACE(form == y3d::present_form::plain ? "plain" : "transposed");
+        setmode(19);
+        std::mt19937 rng(4);
+        uint8_t* screen = MK_FP(0xA000, 0);
+        for (int i = 0; i < 64000; i++)
+            screen[i] = uint8_t(rng());
+        for (uint8_t& b : Virtual)
+            b = uint8_t(rng());
+        uint8_t want[64000];
+        std::memcpy(want, screen, sizeof want);
+        for (int y = 0; y < viewport_height; y++)
+            for (int x = 0; x < viewport_width; x++)
+                want[y * 320 + x] = Virtual[x * viewport_height + y];
 
-    y3d::present();
-    for (int i = 0; i < 64000; i++)
-        ASSERT_EQ(screen[i], want[i]) << "pixel (" << i % 320 << ", " << i / 320 << ")";
+        y3d::present_use_form(form);
+        y3d::present();
+        for (int i = 0; i < 64000; i++)
+            ASSERT_EQ(screen[i], want[i]) << "pixel (" << i % 320 << ", " << i / 320 << ")";
+    }
+    y3d::present_use_form(was);
 }
 
 TEST_F(Present, RestorePutsBackTheCentralBlockOnly)

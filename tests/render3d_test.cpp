@@ -7,6 +7,7 @@
 #include <random>
 
 #include "app/scene.h"
+#include "knife_edge.h"
 #include "pipeline_model.h"
 #include "raster/buffers.h"
 #include "render3d/faces.h"
@@ -286,13 +287,9 @@ std::vector<uint8_t> file_bytes(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The bundled cube, turned and moved over the eye's whole range at many angles, drawn as
-// the plain model draws it; under the sanitizers nothing may be written out of bounds.
-TEST(Pipeline, EyeSweepDrawsWhatTheModelDraws)
+// The model's scene into the tables that the loader fills.
+void load(const model::scene& s)
 {
-    std::vector<uint8_t> bytes = file_bytes(std::string(Y3D_ASSETS) + "/teste.y3d");
-    ASSERT_EQ(bytes.size(), scene_file_size);
-    model::scene s = model::read_scene(bytes);
     std::memcpy(textable, s.tex.data(), sizeof textable);
     for (int f = 1; f <= face_count; f++) {
         const model::face& m = s.faces[size_t(f - 1)];
@@ -303,6 +300,16 @@ TEST(Pipeline, EyeSweepDrawsWhatTheModelDraws)
     for (int v = 1; v <= vertex_count; v++)
         vertex[v] = {s.verts[size_t(v - 1)][0], s.verts[size_t(v - 1)][1],
                      s.verts[size_t(v - 1)][2], 0, 0, 0, 0, 0};
+}
+
+// The bundled cube, turned and moved over the eye's whole range at many angles, drawn as
+// the plain model draws it; under the sanitizers nothing may be written out of bounds.
+TEST(Pipeline, EyeSweepDrawsWhatTheModelDraws)
+{
+    std::vector<uint8_t> bytes = file_bytes(std::string(Y3D_ASSETS) + "/teste.y3d");
+    ASSERT_EQ(bytes.size(), scene_file_size);
+    model::scene s = model::read_scene(bytes);
+    load(s);
     initseno();
 
     std::vector<float> eyes;
@@ -328,6 +335,45 @@ TEST(Pipeline, EyeSweepDrawsWhatTheModelDraws)
                     << "eye z " << z;
             }
         }
+}
+
+// Scenes at the knife edge: corners whose projected x lies within an ulp of a whole number
+// (a projection constant off by one part in 10^7 moves them to the next one), corners on the
+// 16-bit bound, and a face whose mean depth is an ulp below a whole number over one that
+// keys the same. Their frame, vertex by vertex and then whole in both forms of drawfaces,
+// is the model's.
+TEST(Pipeline, KnifeEdgeScenesDrawWhatTheModelDraws)
+{
+    initseno();
+    const drawfaces_form was = drawfaces_current_form();
+    for (const knife::scene& k : knife::scenes(file_bytes(std::string(Y3D_ASSETS) + "/teste.y3d"))) {
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(k.found) << "the search found no corner at the edge";
+        const model::scene s = model::read_scene(k.bytes);
+        load(s);
+        for (drawfaces_form form : {drawfaces_form::plain, drawfaces_form::uncovered}) {
+            drawfaces_use_form(form);
+            std::memset(Virtual, 0, sizeof Virtual);
+            transform(vertex, knife::angle, knife::angle, knife::angle, {0, 0, knife::eye_z}, 160,
+                      80, 100, 50);
+            for (int v = 1; v <= vertex_count; v++) {
+                const model::placed m = knife::at(s.verts[size_t(v - 1)]);
+                ASSERT_EQ(projected[v], m.ok) << "vertex " << v;
+                EXPECT_EQ(vertex[v].px, m.ok ? m.px : 0) << "vertex " << v << ", x " << m.fx;
+                EXPECT_EQ(vertex[v].py, m.ok ? m.py : 0) << "vertex " << v << ", y " << m.fy;
+            }
+            sortfaces(face, vertex);
+            drawfaces(face, vertex);
+            model::view want{};
+            model::draw_object(want, s, knife::angle, knife::angle, knife::angle, knife::eye_z);
+            int wrong = 0;
+            for (size_t i = 0; i < want.size(); i++)
+                wrong += want[i] != Virtual[i];
+            EXPECT_EQ(wrong, 0) << "pixels unlike the model's, drawfaces "
+                                << (form == drawfaces_form::plain ? "plain" : "uncovered");
+        }
+    }
+    drawfaces_use_form(was);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "raster/buffers.h"
 #include "../bench/bench_set.h"
 #include "raster/tpoly.h"
+#include "raster/tpoly_spans.h"
 #include "raster/tpoly_sums.h"
 #include "render3d/faces.h"
 #include "render3d/transform.h"
@@ -206,6 +207,30 @@ TEST_P(Forms, SameAsPlainOnRandomTrianglesInAndOutOfRange)
     }
 }
 
+// Faces close to the eye: corners thousands of pixels out and a texture spread over them,
+// so that a row of the viewport shows a texel or two (the rows drawn as spans of one texel),
+// some turned so that their sums fall, cross zero or start on a whole number.
+TEST_P(Forms, SameAsPlainOnTrianglesNearTheEye)
+{
+    std::mt19937 rng(29);
+    auto in = [&](int lo, int hi) { return int16_t(lo + int(rng() % unsigned(hi - lo + 1))); };
+    for (int n = 0; n < 6000; n++) {
+        tri t{};
+        const int reach = n % 3 == 0 ? 32767 : n % 3 == 1 ? 4000 : 600;
+        for (int c = 0; c < 3; c++) {
+            int16_t* p = &t.a[c * 4];
+            p[0] = in(-reach, reach), p[1] = in(-reach, reach);
+            if (n % 4 == 3)
+                p[2] = in(-200, 200), p[3] = in(-200, 200);  // wrapping into other textures
+            else
+                p[2] = in(0, 63), p[3] = in(0, 63);
+        }
+        t.a[12] = in(1, 6);
+        draw_both(t);
+        ASSERT_EQ(difference(), "") << describe(t);
+    }
+}
+
 TEST_P(Forms, SameAsPlainOnKnifeEdgeSums)
 {
     // Slopes with small denominators make the running sums land within an ulp of whole
@@ -367,6 +392,10 @@ TEST_P(Forms, LimitedRowsAreTheWholeTrianglesPixelsWithinTheLimits)
             for (int c = 0; c < 3; c++)
                 t.a[c * 4] = in(-3000, 3000), t.a[c * 4 + 1] = in(-150, 250),
                 t.a[c * 4 + 2] = in(-100, 200);
+        if (n % 6 == 2)  // close to the eye: a texel or two a row
+            for (int c = 0; c < 3; c++)
+                t.a[c * 4] = in(-32000, 32000), t.a[c * 4 + 1] = in(-32000, 32000),
+                t.a[c * 4 + 2] = in(0, 63), t.a[c * 4 + 3] = in(0, 63);
         for (Tspan& l : limits)
             switch (rng() % 5) {
             case 0: l = {0, viewport_width}; break;
@@ -538,9 +567,14 @@ TEST(TpolyForms, DispatchPicksTheWidestFormAndRefusesWhatIsNot)
 {
     const tpoly_form start = tpoly_form_available(tpoly_form::avx2)   ? tpoly_form::avx2
                              : tpoly_form_available(tpoly_form::sse2) ? tpoly_form::sse2
+#ifdef Y3D_TPOLY_PLAIN
                                                                       : tpoly_form::plain;
+#else
+                                                                      : tpoly_form::scalar;
+#endif
     EXPECT_EQ(tpoly_current_form(), start);
     EXPECT_TRUE(tpoly_form_available(tpoly_form::plain));
+    EXPECT_TRUE(tpoly_form_available(tpoly_form::scalar));
     for (tpoly_form f : tpoly_forms) {
         EXPECT_EQ(tpoly_use_form(f), tpoly_form_available(f)) << tpoly_form_name(f);
         if (tpoly_form_available(f)) {
@@ -618,8 +652,13 @@ void runs_in_lanes(const char* form, void (*sums)(float (&)[lanes], const float 
     }
 }
 
-TEST(RepeatedSum, EqualsOneAddAtATimeAcrossTheRange)
+// Starts and steps across the range of floats, with a count of adds each and the sum that
+// the loop leaves.
+const std::vector<run>& sum_cases()
 {
+    static std::vector<run> runs;
+    if (!runs.empty())
+        return runs;
     std::mt19937_64 rng(7);
     auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
     auto any_float = [&] {
@@ -633,7 +672,6 @@ TEST(RepeatedSum, EqualsOneAddAtATimeAcrossTheRange)
         std::memcpy(&f, &u, sizeof f);
         return f;
     };
-    std::vector<run> runs;
     for (int n = 0; n < 80000; n++) {
         float s, m;
         int32_t count = int32_t(rng() % 40000);
@@ -679,15 +717,64 @@ TEST(RepeatedSum, EqualsOneAddAtATimeAcrossTheRange)
         }
         runs.push_back({s, m, count, one_add_at_a_time(s, m, count)});
     }
+    return runs;
+}
+
+TEST(RepeatedSum, EqualsOneAddAtATimeAcrossTheRange)
+{
+    const std::vector<run>& runs = sum_cases();
     for (const run& r : runs)
         ASSERT_TRUE(same_as_loop(r, repeated_sum(r.s, r.m, r.count)))
             << std::hexfloat << "one run: " << r.s << " + " << r.m << " x " << r.count;
     runs_in_lanes<8>("sse2", repeated_sums, runs);
     runs_in_lanes<16>("sse2", repeated_sums, runs);
+    runs_in_lanes<64>("sse2", repeated_sums, runs);
     if (tpoly_form_available(tpoly_form::avx2)) {
         runs_in_lanes<8>("avx2", repeated_sums_avx2, runs);
         runs_in_lanes<16>("avx2", repeated_sums_avx2, runs);
+        runs_in_lanes<64>("avx2", repeated_sums_avx2, runs);
     }
+}
+
+// The adds that steady_adds counts keep the ceiling, each as the loop takes it, and its
+// closed-form step lands where the loop lands; on the rows that take that way (16-bit
+// starts, steps of 1/32 or less) it counts most of the adds that keep the ceiling, the
+// rest lying past the end of a binade.
+TEST(SteadyAdds, KeepTheCeilingAndLandWhereTheLoopLands)
+{
+    auto same_ceiling = [](float a, float b) {
+        return std::isnan(a) ? std::isnan(b) : std::ceil(double(a)) == std::ceil(double(b));
+    };
+    std::mt19937 rng(23);
+    std::vector<std::pair<float, float>> cases;
+    for (const run& r : sum_cases())
+        cases.push_back({r.s, r.m});
+    for (int n = 0; n < 40000; n++)  // the rows of faces near the eye
+        cases.push_back({float(int(rng() % 200) - 100) + float(rng() % 1024) / 1024,
+                         float(double(int(rng() % 129) - 64) / double(1 + rng() % 65535))});
+    int64_t counted = 0, kept = 0;
+    for (const auto& [s, m] : cases) {
+        const int32_t most = 1 + int32_t(rng() % 300);
+        int32_t step;
+        const int32_t k = tpoly_spans::steady_adds(s, m, most, step);
+        ASSERT_TRUE(k >= 0 && k <= most) << std::hexfloat << s << " + " << m << ": " << k;
+        float t = s;
+        int32_t j = 0;
+        for (; j < most; j++) {
+            const float next = t + m;
+            if (!same_ceiling(next, s))
+                break;
+            t = next;
+            if (j + 1 == k && !std::isnan(s)) {
+                ASSERT_EQ(bits(t), bits(s) + uint32_t(k) * uint32_t(step))
+                    << std::hexfloat << s << " + " << m << " x " << k;
+            }
+        }
+        ASSERT_LE(k, j) << std::hexfloat << s << " + " << m << ": the ceiling moves after " << j;
+        if (std::fabs(m) <= 1.0f / 32 && std::fabs(s) <= 65536)
+            counted += k, kept += j;
+    }
+    EXPECT_GE(counted * 4, kept * 3) << "the closed form takes " << counted << " of " << kept;
 }
 
 }  // namespace

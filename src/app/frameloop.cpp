@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "app/present_transposed.h"
 #include "display/video.h"
 #include "platform/conio.h"
 #include "raster/buffers.h"
@@ -25,25 +26,6 @@ constexpr int back_height = back_bottom - back_top;
 
 constexpr int16_t speed_limit = 30;
 
-// A 16 × 16 block of bytes, transposed: four rounds of interleaving row i with row i + 8
-// (in vectors of the generic kind, SSE2 on x86-64).
-typedef uint8_t bytes16 __attribute__((vector_size(16)));
-void transpose16(bytes16 (&r)[16])
-{
-    for (int round = 0; round < 4; round++) {
-        bytes16 o[16];
-        for (int i = 0; i < 8; i++) {
-            // the form of shuffle that both GCC and clang know
-            o[2 * i] = __builtin_shufflevector(r[i], r[i + 8], 0, 16, 1, 17, 2, 18, 3, 19, 4, 20,
-                                               5, 21, 6, 22, 7, 23);
-            o[2 * i + 1] = __builtin_shufflevector(r[i], r[i + 8], 8, 24, 9, 25, 10, 26, 11, 27,
-                                                   12, 28, 13, 29, 14, 30, 15, 31);
-        }
-        for (int i = 0; i < 16; i++)
-            r[i] = o[i];
-    }
-}
-
 void wrap_angle(int16_t& angle, int16_t step)
 {
     // the remainder keeps the dividend's sign
@@ -52,26 +34,31 @@ void wrap_angle(int16_t& angle, int16_t step)
         angle = int16_t(angle + 360);
 }
 
+present_form present_how = present_form::transposed;
+
 }  // namespace
 
-// Virtual onto the screen's top-left 160 × 100 pixels: what plotasm does for each pixel,
-// as a transpose of 16 × 16 blocks straight into the window.
+// The system's present: plotasm for every pixel of the viewport, row after row from the top.
+// The transposed form writes the same bytes faster.
 void present()
 {
-    uint8_t* screen = MK_FP(0xA000, 0);
-    constexpr int block = 16, whole_rows = viewport_height / block * block;
-    for (int y0 = 0; y0 < whole_rows; y0 += block)
-        for (int x0 = 0; x0 < viewport_width; x0 += block) {
-            bytes16 w[block];
-            for (int i = 0; i < block; i++)
-                std::memcpy(&w[i], &Virtual[(x0 + i) * viewport_height + y0], block);
-            transpose16(w);
-            for (int j = 0; j < block; j++)
-                std::memcpy(&screen[(y0 + j) * 320 + x0], &w[j], block);
-        }
-    for (int y = whole_rows; y < viewport_height; y++)
-        for (int x = 0; x < viewport_width; x++)
-            screen[y * 320 + x] = Virtual[x * viewport_height + y];
+    if (present_how == present_form::transposed) {
+        present_transposed();
+        return;
+    }
+    for (int16_t y = 0; y < viewport_height; y++)
+        for (int16_t x = 0; x < viewport_width; x++)
+            plotasm(x, y, Virtual[x * viewport_height + y]);
+}
+
+present_form present_current_form()
+{
+    return present_how;
+}
+
+void present_use_form(present_form form)
+{
+    present_how = form;
 }
 
 void restore()

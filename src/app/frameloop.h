@@ -25,4 +25,11 @@ void frameloop(Yface_H (&face)[face_count + 1], Yvertex_H (&vertex)[vertex_count
 void present();
 void restore();
 
+// The forms of present; both leave the same screen. `plain` is the system's loop, plotasm
+// for every pixel; `transposed` (the default) turns 16 × 16 blocks of the column-major
+// viewport into rows of the screen.
+enum class present_form : uint8_t { plain, transposed };
+present_form present_current_form();
+void present_use_form(present_form form);
+
 }  // namespace y3d

@@ -17,16 +17,20 @@
 #include <cmath>
 
 #include "raster/buffers.h"
-#include "raster/tpoly.h"
+#include "raster/tpoly_spans.h"
 #include "raster/tpoly_sums.h"
+#include "raster/tpoly_tables.h"
 
 namespace tpoly_lanes {
-
-int32_t edge_rows[200][2][4];
 
 #if defined(__x86_64__) || defined(__i386__)
 
 namespace {
+
+// Tedge1 and Tedge2 again, a row of each side by side, (x, u, v, y) in 16 bytes as the lanes
+// load them; written beside the tables by the edge walk of the lane forms' own case, which
+// puts the last row to be drawn in the three rows after it too.
+int32_t edge_rows[tedge_rows][2][4];
 
 constexpr int32_t textable_size = texture_count * texture_size;
 
@@ -49,6 +53,230 @@ typedef int32_t vi __attribute__((vector_size(4 * L)));
         __asm__("vroundps $10, %1, %0" : "=x"(up_) : "x"(up_)); \
         __builtin_convertvector(up_, vi);                   \
     })
+
+// ---- the edge walks ----
+
+typedef float v4f __attribute__((vector_size(16)));
+typedef int32_t v4i __attribute__((vector_size(16)));
+
+// The ceilings of four sums, exactly, for sums well inside 32 bits: truncated, then one up
+// where that fell below. `roundps`: inlined into an AVX target, whose vroundps takes them.
+template <bool roundps>
+[[gnu::always_inline]] inline v4i ceilings(v4f s)
+{
+    if constexpr (roundps) {
+        __asm__("vroundps $10, %1, %0" : "=x"(s) : "x"(s));
+        return __builtin_convertvector(s, v4i);
+    }
+    const v4i t = __builtin_convertvector(s, v4i);
+    return t - (__builtin_convertvector(t, v4f) < s);
+}
+
+// Tscan's three walks for a triangle inside the viewport: the same sums and ceilings, no row
+// or 16-bit guard. The long edge and the short edge beside it walk side by side (x, u, v and
+// the row of each, every lane its own single-precision add) in one 8-lane vector with AVX,
+// in two 4-lane ones without (SSE2 compares no wider), so that their two chains of adds
+// overlap; at the middle corner's row the lower short edge takes over, as its own walk
+// overwrites that row. Each row lands in Tedge1 and Tedge2 and, both tables side by side, in
+// `lanes`. `wide`: compiled for AVX, whose vroundps takes the ceilings of all eight.
+template <bool wide>
+[[gnu::always_inline]] inline void scan_rows(const Tpoint& top, const Tpoint& mdl,
+                                             const Tpoint& bot, int32_t (*lanes)[2][4])
+{
+    typedef float v8f __attribute__((vector_size(32)));
+    typedef int32_t v8i __attribute__((vector_size(32)));
+    [[maybe_unused]] typedef int16_t v8s __attribute__((vector_size(16)));
+    // the corners' rows kept apart: the tables' stores might otherwise be their corners
+    const int32_t top_y = top.y, mdl_y = mdl.y, bot_y = bot.y;
+    if (bot_y == top_y)
+        return;  // every edge horizontal: no row is written
+    // the row in the last lane, one a step: exact, and the lanes find each row's own there
+    auto corner = [](const Tpoint& p) { return __builtin_convertvector((v4i{p.x, p.tx, p.ty, p.y}), v4f); };
+    auto rows = [](int32_t n) {
+        const float f = float(std::max(n, 1));
+        return v4f{f, f, f, f};
+    };
+    const v4f t = corner(top), m = corner(mdl), b = corner(bot);
+    // the long edge's sums in the low half, the short edge's in the high one
+    struct halves {
+        v4f lo, hi;
+    };
+    // (every function that touches an 8-lane vector is inlined into the AVX2 target,
+    // unoptimised builds included)
+    using sums = std::conditional_t<wide, v8f, halves>;
+    sums step, sum;
+    auto set = [&](sums& s, v4f lo, v4f hi) __attribute__((always_inline)) {
+        if constexpr (wide)
+            s = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+        else
+            s = {lo, hi};
+    };
+    // one true division in each lane, as in Tscan (the corners' differences are exact in
+    // single precision); a short edge of no rows divides by 1, its steps unused
+    const v4f long_step = (b - t) / rows(bot_y - top_y);
+    set(step, long_step, (m - t) / rows(mdl_y - top_y));
+    set(sum, t, t);
+    auto advance = [&]() __attribute__((always_inline)) {
+        if constexpr (wide) {
+            sum += step;
+        } else {
+            sum.lo += step.lo;
+            sum.hi += step.hi;
+        }
+    };
+    // (x, u, v) of one table's row as 16-bit values; `whole`: in one 8-byte store, whose last
+    // two bytes the next row overwrites
+    auto entry = [](Tedge& e, v4i c, [[maybe_unused]] bool whole) {
+#ifdef __SSE2__
+        if (whole) {
+            const v8s packed = __builtin_ia32_packssdw128(c, c);  // every value fits 16 bits
+            __builtin_memcpy(&e, &packed, 8);
+            return;
+        }
+#endif
+        e = {int16_t(c[0]), int16_t(c[1]), int16_t(c[2])};
+    };
+    auto row = [&](int32_t y, bool whole) __attribute__((always_inline)) {
+        v4i l, s;
+        if constexpr (wide) {
+            sums up = sum;  // a v8f, named so that clang, which never builds it, checks it no more
+            __asm__("vroundps $10, %t1, %t0" : "=x"(up) : "x"(up));
+            const v8i c = __builtin_convertvector(up, v8i);
+            __builtin_memcpy(lanes[y], &c, sizeof c);
+            l = __builtin_shufflevector(c, c, 0, 1, 2, 3);
+            s = __builtin_shufflevector(c, c, 4, 5, 6, 7);
+        } else {
+            l = ceilings<false>(sum.lo);
+            s = ceilings<false>(sum.hi);
+            __builtin_memcpy(lanes[y][0], &l, sizeof l);
+            __builtin_memcpy(lanes[y][1], &s, sizeof s);
+        }
+        entry(Tedge1[y], l, whole);
+        entry(Tedge2[y], s, whole);
+    };
+    int32_t y = top_y;
+    for (; y < mdl_y; y++) {
+        row(y, true);
+        advance();
+    }
+    if (bot_y > mdl_y) {
+        // the lower short edge from the middle corner, the long edge going on
+        const v4f lower = (b - m) / rows(bot_y - mdl_y);
+        if constexpr (wide)
+            set(sum, __builtin_shufflevector(sum, sum, 0, 1, 2, 3), m);
+        else
+            set(sum, sum.lo, m);
+        set(step, long_step, lower);
+        for (; y < bot_y; y++) {
+            row(y, true);
+            advance();
+        }
+    }
+    row(bot_y, false);
+    // three rows more for the lanes of a last group that has fewer than four, each the last
+    // row drawn again (the bottom row itself is not drawn)
+    for (int32_t k = 0; k < 3; k++)
+        __builtin_memcpy(lanes[bot_y + k], lanes[bot_y - 1], sizeof lanes[0]);
+}
+
+[[gnu::noinline]] void scan_inside(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot,
+                                   int32_t (*lanes)[2][4])
+{
+    scan_rows<false>(top, mdl, bot, lanes);
+}
+
+[[gnu::noinline, gnu::target("avx2")]] void scan_inside_avx2(const Tpoint& top,
+                                                             const Tpoint& mdl,
+                                                             const Tpoint& bot,
+                                                             int32_t (*lanes)[2][4])
+{
+#if defined(__clang__)
+    // clang compiles a lambda without the target of the function around it, so no 256-bit
+    // operand may appear in one: built with clang (the fuzz build), four lanes each
+    scan_rows<false>(top, mdl, bot, lanes);
+#else
+    scan_rows<true>(top, mdl, bot, lanes);
+#endif
+}
+
+// Tscan for the lane forms' other triangles, the three edges in Tscan's order: the same
+// sums and ceilings, an edge's three side by side in one vector. Rows above the viewport are
+// walked in closed form, every edge's at once; rows below it not at all (the filling reads
+// rows 0..99 only); the saturating pack keeps a ceiling at the 16-bit limit as edge_value
+// does.
+template <bool roundps>
+[[gnu::always_inline]] inline void scan_clipped(const Tpoint& top, const Tpoint& mdl,
+                                                const Tpoint& bot)
+{
+    [[maybe_unused]] typedef int16_t v8s __attribute__((vector_size(16)));
+    const Tpoint* const from[3] = {&top, &top, &mdl};
+    const Tpoint* const to[3] = {&bot, &mdl, &bot};
+    Tedge* const tables[3] = {Tedge1, Tedge2, Tedge2};
+    v4f sum[3], m[3];
+    int32_t first[3], last[3];
+    // the runs above the viewport: edge e's sums in lanes 4e .. 4e + 2
+    float run_s[16] = {}, run_m[16] = {};
+    int32_t run_n[16] = {};
+    bool runs = false;
+    for (int e = 0; e < 3; e++) {
+        const Tpoint& i = *from[e];
+        const Tpoint& f = *to[e];
+        const int32_t dy = int32_t(f.y) - i.y;
+        first[e] = i.y;
+        last[e] = std::min<int32_t>(f.y, viewport_height - 1);
+        if (dy == 0 || last[e] < 0) {
+            last[e] = first[e] - 1;  // no row
+            continue;
+        }
+        const v4i start = {i.x, i.tx, i.ty, 0};
+        const v4i end = {f.x, f.tx, f.ty, 0};
+        // one true division in each lane, as the three of Tscan
+        m[e] = __builtin_convertvector(end - start, v4f) / float(dy);
+        sum[e] = __builtin_convertvector(start, v4f);
+        if (first[e] < 0) {
+            for (int l = 0; l < 3; l++)
+                run_s[4 * e + l] = sum[e][l], run_m[4 * e + l] = m[e][l], run_n[4 * e + l] = -first[e];
+            runs = true;
+        }
+    }
+    if (runs) {
+        if constexpr (roundps)
+            repeated_sums_avx2(run_s, run_m, run_n);
+        else
+            repeated_sums(run_s, run_m, run_n);
+        for (int e = 0; e < 3; e++)
+            if (first[e] < 0 && last[e] >= 0) {
+                sum[e] = v4f{run_s[4 * e], run_s[4 * e + 1], run_s[4 * e + 2], 0};
+                first[e] = 0;
+            }
+    }
+    for (int e = 0; e < 3; e++)
+        for (int32_t y = first[e]; y <= last[e]; y++) {
+            const v4i c = ceilings<roundps>(sum[e]);
+#ifdef __SSE2__
+            const v8s packed = __builtin_ia32_packssdw128(c, c);
+            __builtin_memcpy(&tables[e][y], &packed, sizeof(Tedge));
+#else
+            tables[e][y] = {int16_t(std::clamp(c[0], -32768, 32767)),
+                            int16_t(std::clamp(c[1], -32768, 32767)),
+                            int16_t(std::clamp(c[2], -32768, 32767))};
+#endif
+            sum[e] += m[e];
+        }
+}
+
+void scan_clipped_sse2(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot)
+{
+    scan_clipped<false>(top, mdl, bot);
+}
+
+[[gnu::target("avx2")]] void scan_clipped_avx2(const Tpoint& top, const Tpoint& mdl,
+                                               const Tpoint& bot)
+{
+    scan_clipped<true>(top, mdl, bot);
+}
+
+// ---- the rows ----
 
 // What the set-up of a group found.
 enum class group { in_vectors, empty, one_by_one };
@@ -532,25 +760,63 @@ template <bool clipped, bool roundps = false>
 
 }  // namespace
 
-void fill_sse2(int32_t top, int32_t bottom, int16_t txn, int32_t left)
+namespace {
+
+// The long edge (Tedge1) is the left side where the middle corner lies right of it.
+int32_t left_side(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot)
+{
+    const int32_t right_of_long = (int32_t(mdl.x) - top.x) * (bot.y - top.y) -
+                                  (int32_t(bot.x) - top.x) * (mdl.y - top.y);
+    return right_of_long > 0 ? 0 : 1;
+}
+
+}  // namespace
+
+// The walk and the rows as functions of their own: inlined into one, both forms ran a few
+// per cent slower (measured on AMD Zen 3).
+[[gnu::noinline]] void fill_sse2(int32_t top, int32_t bottom, int16_t txn, int32_t left)
 {
     fill<false>(top, bottom, txn, nullptr, left);
 }
 
-[[gnu::target("avx2,bmi")]] void fill_avx2(int32_t top, int32_t bottom, int16_t txn, int32_t left)
+void draw_inside_sse2(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot, int16_t txn)
+{
+    scan_inside(top, mdl, bot, edge_rows);
+    fill_sse2(top.y, bot.y, txn, left_side(top, mdl, bot));
+}
+
+[[gnu::noinline, gnu::target("avx2,bmi")]] void fill_avx2(int32_t top, int32_t bottom,
+                                                           int16_t txn, int32_t left)
 {
     fill<false, true>(top, bottom, txn, nullptr, left);
 }
 
-void fill_clipped_sse2(int32_t top, int32_t bottom, int16_t txn, const Tspan* limits)
+void draw_inside_avx2(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot, int16_t txn)
 {
-    fill<true>(top, bottom, txn, limits);
+    scan_inside_avx2(top, mdl, bot, edge_rows);
+    fill_avx2(top.y, bot.y, txn, left_side(top, mdl, bot));
 }
 
-[[gnu::target("avx2,bmi")]] void fill_clipped_avx2(int32_t top, int32_t bottom, int16_t txn,
+// Rows of few texels go as spans of one texel (tpoly_spans.h), the others in lanes.
+void draw_clipped_sse2(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot, int16_t txn,
+                       const Tspan* limits)
+{
+    scan_clipped_sse2(top, mdl, bot);
+    const int32_t first = std::max<int32_t>(top.y, 0);
+    const int32_t end = std::min<int32_t>(bot.y, viewport_height);
+    if (const Tspan* rest = tpoly_spans::fill_few(first, end, txn, limits, false))
+        fill<true>(first, end, txn, rest);
+}
+
+[[gnu::target("avx2,bmi")]] void draw_clipped_avx2(const Tpoint& top, const Tpoint& mdl,
+                                                   const Tpoint& bot, int16_t txn,
                                                    const Tspan* limits)
 {
-    fill<true, true>(top, bottom, txn, limits);
+    scan_clipped_avx2(top, mdl, bot);
+    const int32_t first = std::max<int32_t>(top.y, 0);
+    const int32_t end = std::min<int32_t>(bot.y, viewport_height);
+    if (const Tspan* rest = tpoly_spans::fill_few(first, end, txn, limits, true))
+        fill<true, true>(first, end, txn, rest);
 }
 
 bool have_sse2()
@@ -577,12 +843,12 @@ bool have_avx2()
     return (b & (1u << 5)) && (b & (1u << 3));  // AVX2, and BMI1 for bextr
 }
 
-#else  // other processors draw with the plain form
+#else  // other processors draw with the scalar form
 
-void fill_sse2(int32_t, int32_t, int16_t, int32_t) {}
-void fill_avx2(int32_t, int32_t, int16_t, int32_t) {}
-void fill_clipped_sse2(int32_t, int32_t, int16_t, const Tspan*) {}
-void fill_clipped_avx2(int32_t, int32_t, int16_t, const Tspan*) {}
+void draw_inside_sse2(const Tpoint&, const Tpoint&, const Tpoint&, int16_t) {}
+void draw_inside_avx2(const Tpoint&, const Tpoint&, const Tpoint&, int16_t) {}
+void draw_clipped_sse2(const Tpoint&, const Tpoint&, const Tpoint&, int16_t, const Tspan*) {}
+void draw_clipped_avx2(const Tpoint&, const Tpoint&, const Tpoint&, int16_t, const Tspan*) {}
 bool have_sse2() { return false; }
 bool have_avx2() { return false; }
 

@@ -1,29 +1,25 @@
-// tpoly_lanes.h -- the fast forms of Tpoly's row filling: rows side by side in SIMD lanes
+// tpoly_lanes.h -- the lane forms of Tpoly: rows side by side in SIMD lanes
 #pragma once
 
 #include <cstdint>
 
-struct Tspan;
+#include "raster/tpoly_tables.h"
 
 namespace tpoly_lanes {
 
-// Tedge1 and Tedge2 again, a row of each side by side, (x, u, v, y) in 16 bytes as the lanes
-// load them; written beside the tables by the edge walk of the lane forms' own case, which
-// puts the last row to be drawn in the three rows after it too.
-extern int32_t edge_rows[200][2][4];
-
-// Rows top .. bottom − 1 from Tedge1 and Tedge2, as the plain filling draws them, for a
-// triangle whose corners all lie in the viewport and its texture (txn 1..6). Four rows at a
-// time, with SSE2 or with AVX2; the caller checks that the machine has it. `left`: the table
-// (0: Tedge1, 1: Tedge2) on the triangle's left side, the rows' left ends but where rounding
-// puts them on the other side.
-void fill_sse2(int32_t top, int32_t bottom, int16_t txn, int32_t left);
-void fill_avx2(int32_t top, int32_t bottom, int16_t txn, int32_t left);
-// Any other triangle: rows top .. bottom − 1 (already within the viewport's rows), clipped
-// to its columns (and, given `limits`, row y to columns limits[y].left .. right − 1) and
-// wrapped into the table as the plain form does.
-void fill_clipped_sse2(int32_t top, int32_t bottom, int16_t txn, const Tspan* limits = nullptr);
-void fill_clipped_avx2(int32_t top, int32_t bottom, int16_t txn, const Tspan* limits = nullptr);
+// A ranked triangle (top, middle, bottom corner) whose corners all lie in the viewport and
+// its texture (txn 1..6): its edges walked into Tedge1 and Tedge2 as Tscan walks them, its
+// rows drawn as the plain form draws them, four at a time, with SSE2 or with AVX2; the
+// caller checks that the machine has it.
+void draw_inside_sse2(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot, int16_t txn);
+void draw_inside_avx2(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot, int16_t txn);
+// Any other triangle with a row in the viewport: its rows there, clipped to the viewport's
+// columns (and, given `limits`, row y to columns limits[y].left .. right − 1) and wrapped
+// into the table as the plain form does. Only the edge tables' rows 0..99 are written.
+void draw_clipped_sse2(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot, int16_t txn,
+                       const Tspan* limits);
+void draw_clipped_avx2(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot, int16_t txn,
+                       const Tspan* limits);
 
 bool have_sse2();
 bool have_avx2();

@@ -132,6 +132,10 @@ void repeated_sums(float (&s)[16], const float (&m)[16], const int32_t (&n)[16])
 {
     sums_in_lanes<v4i, v4f, 4, false>(s, m, n);
 }
+void repeated_sums(float (&s)[64], const float (&m)[64], const int32_t (&n)[64])
+{
+    sums_in_lanes<v4i, v4f, 16, false>(s, m, n);
+}
 
 // (a template would lose the target attribute: GCC then takes the vectors apart)
 #if defined(__x86_64__) || defined(__i386__)
@@ -147,12 +151,21 @@ typedef int32_t v8i __attribute__((vector_size(32)));
 {
     sums_in_lanes<v8i, v8f, 2, true>(s, m, n);
 }
+[[gnu::target("avx2")]] void repeated_sums_avx2(float (&s)[64], const float (&m)[64],
+                                                const int32_t (&n)[64])
+{
+    sums_in_lanes<v8i, v8f, 8, true>(s, m, n);
+}
 #else
 void repeated_sums_avx2(float (&s)[8], const float (&m)[8], const int32_t (&n)[8])
 {
     repeated_sums(s, m, n);
 }
 void repeated_sums_avx2(float (&s)[16], const float (&m)[16], const int32_t (&n)[16])
+{
+    repeated_sums(s, m, n);
+}
+void repeated_sums_avx2(float (&s)[64], const float (&m)[64], const int32_t (&n)[64])
 {
     repeated_sums(s, m, n);
 }

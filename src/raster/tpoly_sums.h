@@ -13,5 +13,9 @@ void repeated_sums(float (&s)[8], const float (&m)[8], const int32_t (&n)[8]);
 void repeated_sums(float (&s)[16], const float (&m)[16], const int32_t (&n)[16]);
 void repeated_sums_avx2(float (&s)[8], const float (&m)[8], const int32_t (&n)[8]);
 void repeated_sums_avx2(float (&s)[16], const float (&m)[16], const int32_t (&n)[16]);
+// Sixty-four lanes, eight vectors interleaved: for many runs at once, whose rounds then
+// overlap instead of waiting on each other.
+void repeated_sums(float (&s)[64], const float (&m)[64], const int32_t (&n)[64]);
+void repeated_sums_avx2(float (&s)[64], const float (&m)[64], const int32_t (&n)[64]);
 // One run alone (the baseline form).
 float repeated_sum(float s, float m, int32_t n);

@@ -1,12 +1,11 @@
 // faces.cpp -- sortfaces and drawfaces: far faces first, back faces and tiny faces dropped
 #include "render3d/faces.h"
 
-#include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include "raster/buffers.h"
 #include "raster/tpoly.h"
+#include "render3d/overdraw.h"
 #include "render3d/transform.h"
 
 int16_t odp[face_count + 1];
@@ -64,219 +63,12 @@ namespace {
 
 drawfaces_form faces_form = drawfaces_form::uncovered;
 
-// One face that passes the tests, with Tpoly's arguments in order.
-struct face_call {
-    int16_t a[13];
-};
-
-// The faces that drawfaces hands to Tpoly, in its order.
-int visible_faces(const Yface_H (&face)[face_count + 1],
-                  const Yvertex_H (&vertex)[vertex_count + 1], face_call (&out)[face_count])
+// A face that the table lets drawfaces hand on: corners among vertices 1..8, each with a
+// position (transform gives none at or behind the eye, or beyond 16 bits), a texture 1..6.
+bool drawable(const Yface_H& f)
 {
-    int n = 0;
-    for (int k = face_count; k >= 1; k--) {
-        const Yface_H& f = face[odp[k]];
-        if (!corners_known(f) || f.txn < 1 || f.txn > texture_count)
-            continue;
-        if (!projected[f.p1] || !projected[f.p2] || !projected[f.p3])
-            continue;
-        const int16_t x1 = vertex[f.p1].px, y1 = vertex[f.p1].py;
-        const int16_t x2 = vertex[f.p2].px, y2 = vertex[f.p2].py;
-        const int16_t x3 = vertex[f.p3].px, y3 = vertex[f.p3].py;
-
-        // minus twice the signed area; 64 bits, as 16 would wrap for faces near the eye
-        int64_t visible = int64_t(x3 - x1) * int64_t(y2 - y1) -
-                          int64_t(x2 - x1) * int64_t(y3 - y1);
-        if (visible < -100)
-            out[n++] = {{x1, y1, f.tx1, f.ty1, x2, y2, f.tx2, f.ty2, x3, y3, f.tx3, f.ty3, f.txn}};
-    }
-    return n;
-}
-
-void draw_whole(const face_call& c)
-{
-    const int16_t* a = c.a;
-    Tpoly(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12]);
-}
-
-// Rows of the viewport that Tpoly may draw for the face: its top corner's up to, not
-// including, its bottom corner's.
-void face_rows(const face_call& c, int32_t& first, int32_t& end)
-{
-    const int16_t* a = c.a;
-    first = std::max<int32_t>(std::min({a[1], a[5], a[9]}), 0);
-    end = std::min<int32_t>(std::max({a[1], a[5], a[9]}), viewport_height);
-}
-
-// Worth finding what nearer faces cover: a face that reaches out of the viewport (its rows
-// are clipped, and their sums run over the columns left of it) or one of a quarter of the
-// viewport's size or more.
-bool worth_covering(const face_call& c)
-{
-    const int16_t* a = c.a;
-    int32_t x0 = a[0], x1 = a[0], y0 = a[1], y1 = a[1];
-    for (int k = 4; k <= 8; k += 4) {
-        x0 = std::min<int32_t>(x0, a[k]), x1 = std::max<int32_t>(x1, a[k]);
-        y0 = std::min<int32_t>(y0, a[k + 1]), y1 = std::max<int32_t>(y1, a[k + 1]);
-    }
-    if (x0 < 0 || y0 < 0 || x1 >= viewport_width || y1 >= viewport_height)
-        return true;
-    return (x1 - x0) * (y1 - y0) * 4 >= viewport_width * viewport_height;
-}
-
-// The area of the face's triangle within the viewport's rectangle: the triangle clipped to
-// each side in turn, then the polygon's area.
-double area_in_viewport(const face_call& c)
-{
-    struct point {
-        double x, y;
-    };
-    point poly[8], next[8];  // three corners, one more for each side cut off
-    int n = 3;
-    for (int k = 0; k < 3; k++)
-        poly[k] = {double(c.a[k * 4]), double(c.a[k * 4 + 1])};
-    // keep the side of x (axis 0) or y (axis 1) where sign · (value − bound) ≥ 0
-    auto cut = [&](int axis, double bound, double sign) {
-        auto dist = [&](const point& p) { return sign * ((axis == 0 ? p.x : p.y) - bound); };
-        int m = 0;
-        for (int k = 0; k < n; k++) {
-            const point& p = poly[k];
-            const point& q = poly[(k + 1) % n];
-            const double dp = dist(p), dq = dist(q);
-            if (dp >= 0)
-                next[m++] = p;
-            if ((dp >= 0) != (dq >= 0)) {
-                const double t = dp / (dp - dq);
-                next[m++] = {p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)};
-            }
-        }
-        n = m;
-        std::copy(next, next + m, poly);
-    };
-    cut(0, 0, 1), cut(0, viewport_width, -1), cut(1, 0, 1), cut(1, viewport_height, -1);
-    double twice = 0;
-    for (int k = 0; k < n; k++)
-        twice += poly[k].x * poly[(k + 1) % n].y - poly[(k + 1) % n].x * poly[k].y;
-    return std::fabs(twice) / 2;
-}
-
-// Whether finding the covered columns pays: some face reaches out of the viewport or is
-// large, and the faces' areas in the viewport add up to more than it holds by an eighth,
-// so that at least that much is painted twice. (Faces of a convex object seen from outside
-// never overlap.)
-bool faces_overlap(const face_call (&calls)[face_count], int n)
-{
-    if (!std::any_of(calls, calls + n, worth_covering))
-        return false;
-    double total = 0;
-    for (int i = 0; i < n; i++)
-        total += area_in_viewport(calls[i]);
-    return total > viewport_width * viewport_height * 9 / 8.0;
-}
-
-// The columns of each row that the faces seen so far paint: disjoint pieces in increasing
-// order, pieces that touch joined into one.
-struct cover {
-    Tspan piece[viewport_height][face_count];
-    uint8_t pieces[viewport_height];
-    int32_t full_rows;  // rows covered from side to side
-
-    void clear()
-    {
-        std::fill(std::begin(pieces), std::end(pieces), uint8_t(0));
-        full_rows = 0;
-    }
-    bool full(int32_t y) const
-    {
-        return pieces[y] == 1 && piece[y][0].left <= 0 && piece[y][0].right >= viewport_width;
-    }
-    // The run less what is covered, as one span from its first uncovered column to just
-    // past its last: each end moves past the piece it lies in (a piece ends on a column
-    // that no piece holds).
-    Tspan uncovered(int32_t y, Tspan run) const
-    {
-        if (run.left >= run.right)
-            return run;
-        for (int p = 0; p < pieces[y]; p++) {
-            const Tspan s = piece[y][p];
-            if (s.left <= run.left && run.left < s.right)
-                run.left = s.right;
-            if (s.left < run.right && run.right <= s.right)
-                run.right = s.left;
-        }
-        return run;
-    }
-    void add(int32_t y, Tspan run)
-    {
-        if (run.left >= run.right)
-            return;
-        Tspan* row = piece[y];
-        int n = pieces[y], out = 0;
-        Tspan merged[face_count];
-        int p = 0;
-        for (; p < n && row[p].right < run.left; p++)
-            merged[out++] = row[p];
-        for (; p < n && row[p].left <= run.right; p++) {
-            run.left = std::min(run.left, row[p].left);
-            run.right = std::max(run.right, row[p].right);
-        }
-        merged[out++] = run;
-        for (; p < n; p++)
-            merged[out++] = row[p];
-        const bool was_full = full(y);
-        std::copy(merged, merged + out, row);
-        pieces[y] = uint8_t(out);
-        full_rows += full(y) && !was_full;
-    }
-};
-
-cover covered;
-Tspan limits[face_count][viewport_height];
-
-enum class seen : uint8_t { whole, part, none };
-
-void draw_uncovered(const face_call (&calls)[face_count], int n)
-{
-    seen how[face_count];
-    covered.clear();
-    for (int i = n - 1; i >= 0; i--) {
-        int32_t first, end;
-        face_rows(calls[i], first, end);
-        bool hidden = true, bare = true;
-        if (covered.full_rows < viewport_height)
-            for (int32_t y = first; y < end; y++) {
-                hidden = hidden && covered.full(y);
-                bare = bare && covered.pieces[y] == 0;
-            }
-        if (hidden) {
-            how[i] = seen::none;  // every row it may draw is painted over
-            continue;
-        }
-        if (bare && i == 0) {
-            how[i] = seen::whole;  // nothing covers it, and no farther face needs its runs
-            continue;
-        }
-        const int16_t* a = calls[i].a;
-        Tspan runs[viewport_height];
-        Tpoly_runs(a[0], a[1], a[4], a[5], a[8], a[9], runs);
-        bool whole = true, none = true;
-        for (int32_t y = first; y < end; y++) {  // the rows that Tpoly_limited reads
-            const Tspan shown = covered.uncovered(y, runs[y]);
-            limits[i][y] = shown;
-            whole = whole && shown.left == runs[y].left && shown.right == runs[y].right;
-            none = none && shown.left >= shown.right;
-            covered.add(y, runs[y]);
-        }
-        how[i] = whole ? seen::whole : none ? seen::none : seen::part;
-    }
-    for (int i = 0; i < n; i++) {
-        const int16_t* a = calls[i].a;
-        if (how[i] == seen::whole)
-            draw_whole(calls[i]);
-        else if (how[i] == seen::part)
-            Tpoly_limited(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10],
-                          a[11], a[12], limits[i]);
-    }
+    return corners_known(f) && f.txn >= 1 && f.txn <= texture_count && projected[f.p1] &&
+           projected[f.p2] && projected[f.p3];
 }
 
 }  // namespace
@@ -284,14 +76,30 @@ void draw_uncovered(const face_call (&calls)[face_count], int n)
 void drawfaces(const Yface_H (&face)[face_count + 1],
                const Yvertex_H (&vertex)[vertex_count + 1])
 {
-    face_call calls[face_count];
-    const int n = visible_faces(face, vertex, calls);
-    if (faces_form == drawfaces_form::uncovered && faces_overlap(calls, n)) {
-        draw_uncovered(calls, n);
-        return;
+    // the uncovered form takes every face that passes, in the same order, before drawing
+    const bool gather = faces_form == drawfaces_form::uncovered;
+    face_calls passed;
+    for (int k = face_count; k >= 1; k--) {
+        const Yface_H& f = face[odp[k]];
+        if (!drawable(f))
+            continue;
+        const int16_t x1 = vertex[f.p1].px, y1 = vertex[f.p1].py;
+        const int16_t x2 = vertex[f.p2].px, y2 = vertex[f.p2].py;
+        const int16_t x3 = vertex[f.p3].px, y3 = vertex[f.p3].py;
+
+        // minus twice the signed area; 64 bits, as 16 would wrap for faces near the eye
+        const int64_t visible = int64_t(x3 - x1) * int64_t(y2 - y1) -
+                                int64_t(x2 - x1) * int64_t(y3 - y1);
+        if (visible >= -100)
+            continue;
+        if (gather)
+            passed.call[passed.n++] = {
+                {x1, y1, f.tx1, f.ty1, x2, y2, f.tx2, f.ty2, x3, y3, f.tx3, f.ty3, f.txn}};
+        else
+            Tpoly(x1, y1, f.tx1, f.ty1, x2, y2, f.tx2, f.ty2, x3, y3, f.tx3, f.ty3, f.txn);
     }
-    for (int i = 0; i < n; i++)
-        draw_whole(calls[i]);
+    if (gather)
+        draw_uncovered(passed);
 }
 
 drawfaces_form drawfaces_current_form()
