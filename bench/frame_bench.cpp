@@ -130,6 +130,10 @@ struct sweep {
         return total / 360;
     }
     double worst() const { return *std::max_element(std::begin(best), std::end(best)); }
+    int worst_ay() const
+    {
+        return int(std::max_element(std::begin(best), std::end(best)) - std::begin(best));
+    }
 };
 
 // The slow scene around where the keys x d d x x s s leave it (the x answers the prompt;
@@ -153,12 +157,29 @@ void BM_SlowSceneWorstFrame(benchmark::State& state)
         slow.run(1, 9);
     }
     state.counters["worst_us"] = slow.worst();
+    state.counters["worst_ay"] = slow.worst_ay();
     state.counters["mean_us"] = slow.mean();
     state.counters["bundled_mean_us"] = bundled.mean();
     state.counters["worst/bundled"] = slow.worst() / bundled.mean();
     state.counters["mean/bundled"] = slow.mean() / bundled.mean();
 }
 BENCHMARK(BM_SlowSceneWorstFrame)->Unit(benchmark::kMillisecond);
+
+// One frame of the slow scene's sweep alone (ay as given, ax 1, az 9): ay 82 is its worst,
+// for a profiler to look at.
+void BM_SlowSceneFrame(benchmark::State& state)
+{
+    if (!set_up(Y3D_SLOW_SCENE)) {
+        state.SkipWithError("cannot load the slow scene");
+        return;
+    }
+    const auto ay = int16_t(state.range(0));
+    for (auto _ : state) {
+        frame(1, ay, 9, -240);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_SlowSceneFrame)->ArgNames({"ay"})->Arg(82)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadScene(benchmark::State& state)
 {

@@ -15,6 +15,7 @@ set_target_properties(y3d-textshot PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_B
 y3d_test(gif_test SOURCES gif_test.cpp LIBS y3d_host GIF::GIF PNG::PNG)
 y3d_test(term_test SOURCES term_test.cpp LIBS y3d_host)
 y3d_test(text_test SOURCES text_test.cpp LIBS y3d_host)
+y3d_test(picture_test SOURCES picture_test.cpp LIBS y3d_host)
 y3d_test(host_test SOURCES host_test.cpp LIBS y3d_host PNG::PNG)
 foreach(t gif_test host_test)
   target_compile_definitions(${t} PRIVATE Y3D_PROBE="$<TARGET_FILE:y3d-probe>")

@@ -18,8 +18,8 @@
 
 #include "raster/buffers.h"
 #include "raster/tedge.h"
-#include "raster/tpoly_tables.h"
 #include "raster/tpoly_sums.h"
+#include "raster/tpoly_tables.h"
 
 namespace tpoly_spans {
 
@@ -210,15 +210,16 @@ void spans_of_row(int32_t y, int32_t x, int32_t n, float tx, float mtx, float ty
     spans[y] = uint8_t(count);
 }
 
-typedef uint8_t bytes16 __attribute__((vector_size(16)));
-
-// The spans of rows top .. bottom − 1 into Virtual, 16 rows a block (the last block moved up
-// to end on the viewport's last row: what it writes twice is the same), one 16-byte store a
-// column: each row a lane of the column's texels and of its mask, changed only at the
-// columns where the row's texel changes or its drawn columns end, gathered by column.
-void put_rows(int32_t top, int32_t bottom)
+// The spans of rows top .. bottom − 1 into Virtual, a block of rows as wide as the vector
+// (16 rows, 32 with AVX2; the last block moved up to end on the viewport's last row: what it
+// writes twice is the same), one vector store a column: each row a lane of the column's texels
+// and of its mask, changed only at the columns where the row's texel changes or its drawn
+// columns end, gathered by column.
+template <typename bytes, typename lane_bits>
+[[gnu::always_inline]] inline void put_rows_of(int32_t top, int32_t bottom)
 {
-    constexpr int block = 16;
+    constexpr int block = int(sizeof(bytes));
+    constexpr lane_bits all = lane_bits(~lane_bits(0));
     constexpr int16_t none = -1;
     struct change {
         int16_t next;  // the next change at the same column
@@ -232,7 +233,7 @@ void put_rows(int32_t top, int32_t bottom)
             l[size_t(i)][size_t(i)] = 0xFF;
         return l;
     }();
-    int16_t first[viewport_width];                        // the first change at each column
+    int16_t first[viewport_width];  // the first change at each column that has one
     for (int32_t y = top; y < bottom; y += block) {
         const int32_t y0 = std::min(y, viewport_height - block);
         int32_t lo = viewport_width, hi = 0;
@@ -244,10 +245,14 @@ void put_rows(int32_t top, int32_t bottom)
         }
         if (lo >= hi)
             continue;
-        std::fill(first + lo, first + hi, none);
+        // the columns with a change, a bit each: between two of them every column takes the
+        // same store
+        uint64_t at[(viewport_width + 63) / 64] = {};
         int16_t count = 0;
         auto add = [&](int32_t x, int i, uint8_t texel, bool on) {
-            changes[count] = {first[x], uint8_t(i), texel, on};
+            const uint64_t bit = uint64_t(1) << (x & 63);
+            changes[count] = {(at[x >> 6] & bit) ? first[x] : none, uint8_t(i), texel, on};
+            at[x >> 6] |= bit;
             first[x] = count++;
         };
         for (int i = 0; i < block; i++) {
@@ -259,36 +264,72 @@ void put_rows(int32_t top, int32_t bottom)
             if (drawn_right[r] < hi)
                 add(drawn_right[r], i, 0, false);
         }
-        bytes16 texels = {}, mask = {};
-        uint32_t drawn = 0;  // the lanes drawn, a bit each
-        for (int32_t x = lo; x < hi; x++) {
+        // the first column with a change from column x on, or hi
+        auto next_change = [&](int32_t x) {
+            for (int32_t w = x >> 6; w * 64 < hi; w++) {
+                const uint64_t here = at[w] &
+                                      (w == x >> 6 ? ~uint64_t(0) << (x & 63) : ~uint64_t(0));
+                if (here != 0)
+                    return std::min<int32_t>(hi, w * 64 + __builtin_ctzll(here));
+            }
+            return hi;
+        };
+        bytes texels = {}, mask = {};
+        lane_bits drawn = 0;  // the lanes drawn, a bit each
+        // (the first drawn column always has a change: some row's first span starts there)
+        for (int32_t x = lo; x < hi;) {
             for (int16_t c = first[x]; c != none; c = changes[c].next) {
                 const change& ch = changes[c];
                 // (a lane's mask from a table: a byte stored into a vector and read back
                 // whole would wait on the store)
-                bytes16 lane;
+                bytes lane;
                 std::memcpy(&lane, lanes[ch.lane].data(), block);
                 if (ch.on) {
-                    texels = (texels & ~lane) | ((bytes16{} + ch.texel) & lane);
+                    texels = (texels & ~lane) | ((bytes{} + ch.texel) & lane);
                     mask |= lane;
-                    drawn |= 1u << ch.lane;
+                    drawn |= lane_bits(1) << ch.lane;
                 } else {
                     mask &= ~lane;
-                    drawn &= ~(1u << ch.lane);
+                    drawn &= lane_bits(~(lane_bits(1) << ch.lane));
                 }
             }
-            uint8_t* const column = &Virtual[x * viewport_height + y0];
-            if (drawn == 0xFFFF) {
-                std::memcpy(column, &texels, block);
+            const int32_t until = next_change(x + 1);
+            uint8_t* column = &Virtual[x * viewport_height + y0];
+            if (drawn == all) {
+                for (; x < until; x++, column += viewport_height)
+                    std::memcpy(column, &texels, block);
             } else if (drawn != 0) {
-                bytes16 old;
-                std::memcpy(&old, column, block);
-                const bytes16 out = (texels & mask) | (old & ~mask);
-                std::memcpy(column, &out, block);
+                for (; x < until; x++, column += viewport_height) {
+                    bytes old;
+                    std::memcpy(&old, column, block);
+                    const bytes out = (texels & mask) | (old & ~mask);
+                    std::memcpy(column, &out, block);
+                }
+            } else {
+                x = until;
             }
         }
     }
 }
+
+typedef uint8_t bytes16 __attribute__((vector_size(16)));
+void put_rows(int32_t top, int32_t bottom)
+{
+    put_rows_of<bytes16, uint16_t>(top, bottom);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+typedef uint8_t bytes32 __attribute__((vector_size(32)));
+[[gnu::target("avx2")]] void put_rows_avx2(int32_t top, int32_t bottom)
+{
+    put_rows_of<bytes32, uint32_t>(top, bottom);
+}
+#else
+void put_rows_avx2(int32_t top, int32_t bottom)
+{
+    put_rows(top, bottom);
+}
+#endif
 
 }  // namespace
 
@@ -360,7 +401,9 @@ const Tspan* fill_few(int32_t top, int32_t bottom, int16_t txn, const Tspan* lim
         const row& r = rows[i];
         spans_of_row(r.y, r.x, r.n, r.tx, r.mtx, r.ty, r.mty, tex_base);
     }
-    if (taken > 0)
+    if (taken > 0 && avx2)
+        put_rows_avx2(top, bottom);
+    else if (taken > 0)
         put_rows(top, bottom);
     for (int32_t y = top; y < bottom; y++)
         drawn_left[y] = drawn_right[y] = 0, spans[y] = 0;

@@ -1,14 +1,26 @@
 # lib.sh -- shared by the system tests; sourced, not run.
 
-# wait_for SECONDS COMMAND...: until COMMAND succeeds, or false after SECONDS.
+# wait_for SECONDS COMMAND...: until COMMAND succeeds, or false after SECONDS of the clock
+# (a slow COMMAND on a loaded machine does not stretch the wait).
 wait_for() {
-    limit=$(($1 * 10)); shift
-    n=0
+    deadline=$(($(date +%s) + $1)); shift
     until "$@" >/dev/null 2>&1; do
-        n=$((n + 1))
-        [ "$n" -lt "$limit" ] || return 1
+        [ "$(date +%s)" -lt "$deadline" ] || return 1
         sleep 0.1
     done
+}
+
+# viewable_window PATTERN: the id of a window whose name matches PATTERN and that the X
+# server reports mapped and viewable (xwininfo's "Map State: IsViewable"); false while there
+# is none. Events go only to such a window: one not mapped yet, or gone, answers BadWindow.
+viewable_window() {
+    for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+        if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
 }
 
 # release_keys KEY...: a key pressed into a window that closed meanwhile can stay down (the

@@ -6,7 +6,7 @@ set -eu
 demo=$(realpath "$1") assets=$(realpath "$2") probe=$(realpath "$3")
 
 . "$(dirname "$0")/lib.sh"
-need_tools Xvfb xdotool xprop import convert compare
+need_tools Xvfb xdotool xwininfo xprop import convert compare
 no_leak_check
 work_folder
 
@@ -18,7 +18,8 @@ fail() {
 }
 own_display "$work"
 pids="$display_pid"
-window_of() { xdotool search --name "$1" 2>/dev/null | head -n 1; }
+# Keys go only to a window that the X server reports viewable.
+window_of() { viewable_window "$1"; }
 has_window() { [ -n "$(window_of "$1")" ]; }
 geometry_is() {
     eval "$(xdotool getwindowgeometry --shell "$1")"
@@ -61,7 +62,7 @@ demo_pid=$!
 pids="$pids $demo_pid"
 
 # The window is looked up once the prompt is out: it opens at the first text, before the
-# prompt, and SDL may replace the first window it makes when the renderer starts.
+# prompt.
 wait_for 60 grep -q "Pressione T" "$work/out.txt" || fail "no prompt"
 wait_for 30 has_window '^y3d-demo' || fail "no window"
 w=$(window_of '^y3d-demo')

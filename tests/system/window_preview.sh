@@ -1,14 +1,15 @@
 #!/bin/sh
 # window_preview.sh -- the texture preview in a real window under Xvfb: the X display's
-# content, sampled at each screen pixel's centre, is the recorded frame; and an 800 × 600
-# banked mode of the toolkit shows at its own size, pixel for pixel.
+# content, sampled at each screen pixel's centre, is the recorded frame; the window keeps
+# --scale's size from the prompt to the graphics (N·200 high with square pixels); and an
+# 800 × 600 banked mode of the toolkit shows at its own size, pixel for pixel.
 #   window_preview.sh Y3D_DEMO ASSETS_DIR Y3D_TOOLKIT EXAMPLES_DIR
 set -eu
 demo=$1
 assets=$2
 toolkit=$3
 examples=$4
-for tool in xdotool import convert compare identify; do
+for tool in xdotool xwininfo import convert compare identify; do
     command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 work=$(mktemp -d)
@@ -32,8 +33,7 @@ need() {  # need SECONDS COMMAND...: wait for COMMAND, or fail
 # pixel, shows the recorded FRAME exactly; leaves the window's id in $win, or the reason
 # it does not in $work/why.
 window_matches() {
-    win=$(xdotool search --onlyvisible --name '^y3d' | head -n 1)
-    [ -n "$win" ] || { echo "no window" >"$work/why"; return 1; }
+    win=$(viewable_window '^y3d') || { echo "no window" >"$work/why"; return 1; }
     eval "$(xdotool getwindowgeometry --shell "$win")" || return 1
     [ "$WIDTH" -eq "$2" ] && [ "$HEIGHT" -eq "$3" ] ||
         { echo "window is ${WIDTH}x$HEIGHT, not $2x$3" >"$work/why"; return 1; }
@@ -55,9 +55,13 @@ window_shows() {
 ASAN_OPTIONS=detect_leaks=0 "$demo" --video sdl --scale 2 --record "$work/rec" \
     --dir "$assets" </dev/null >"$work/out" 2>"$work/err" &
 pid=$!
-need 60 xdotool search --onlyvisible --name '^y3d'
+need 60 viewable_window '^y3d'
 need 60 grep -q "Pressione T" "$work/out"
-win=$(xdotool search --onlyvisible --name '^y3d' | head -n 1)
+win=$(viewable_window '^y3d')
+size_is() {
+    eval "$(xdotool getwindowgeometry --shell "$1")" && [ "${WIDTH}x$HEIGHT" = "$2" ]
+}
+need 30 size_is "$win" 640x480
 xdotool key --window "$win" t
 
 need 60 test -f "$work/rec/000001.png"
@@ -70,7 +74,7 @@ i=0
 while kill -0 $pid 2>/dev/null; do
     i=$((i + 1))
     [ $i -le 300 ] || { echo "the program did not end"; dump_stacks $pid; exit 1; }
-    w2=$(xdotool search --onlyvisible --name '^y3d' | head -n 1 || true)
+    w2=$(viewable_window '^y3d' || true)
     [ -n "$w2" ] && xdotool windowfocus "$w2" key Escape 2>/dev/null || true
     sleep 0.2
 done
@@ -79,6 +83,16 @@ release_keys Escape
 [ $status -eq 0 ] || { echo "exit status $status"; cat "$work/err"; exit 1; }
 grep -q "Obrigado por assistir!" "$work/out" || { echo "no credits"; exit 1; }
 echo "window shows the recorded frame"
+
+# Square pixels: N·320 × N·200, the text stage included.
+ASAN_OPTIONS=detect_leaks=0 "$demo" --video sdl --scale 2 --aspect square --dir "$assets" \
+    </dev/null >"$work/out" 2>"$work/err" &
+pid=$!
+need 60 grep -q "Pressione T" "$work/out"
+need 60 viewable_window '^y3d'
+need 30 size_is "$(viewable_window '^y3d')" 640x400
+kill $pid
+wait $pid 2>/dev/null || true
 
 # The banked drawing ends with a wait for a key, in the window.
 ASAN_OPTIONS=detect_leaks=0 "$toolkit" --video sdl --record "$work/kit" \

@@ -6,7 +6,7 @@ set -eu
 demo=$(realpath "$1") assets=$(realpath "$2")
 
 . "$(dirname "$0")/lib.sh"
-need_tools Xvfb xdotool
+need_tools Xvfb xdotool xwininfo
 no_leak_check
 work_folder
 
@@ -18,7 +18,8 @@ fail() {
 }
 own_display "$work"
 pids="$display_pid"
-window_of() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+# Keys go only to a window that the X server reports viewable.
+window_of() { viewable_window "$1" || true; }
 has_window() { [ -n "$(window_of "$1")" ]; }
 frames() { ls "$work/rec" | wc -l; }
 more_frames_than() { [ "$(frames)" -gt "$1" ]; }

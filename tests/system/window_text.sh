@@ -1,7 +1,8 @@
 #!/bin/sh
 # window_text.sh DEMO ASSETS TEXTSHOT -- the text stages in a real window under Xvfb, started
 # as from a desktop (standard input closed): the report and the prompt show in the window as
-# the text screen that y3d-textshot renders from the program's own output, the prompt's words
+# the text screen that y3d-textshot renders from the program's own output, filling the same
+# 4:3 picture as the graphics, pixel for pixel as picture.h scales it, the prompt's words
 # among them; keys typed in the window answer; the credits stay until a key. A rejected
 # scene's message stays too, and the window closes by itself.
 set -eu
@@ -10,7 +11,7 @@ demo=$(realpath "$1") assets=$(realpath "$2") textshot=$(realpath "$3")
 shots=$(dirname "$demo")/test-output
 
 . "$(dirname "$0")/lib.sh"
-need_tools Xvfb xdotool import convert compare
+need_tools Xvfb xdotool xwininfo import convert compare
 no_leak_check
 work_folder
 
@@ -18,33 +19,40 @@ fail() {
     echo "FAIL: $*" >&2
     dump_stacks ${demo_pid:-}
     cat "$work/compare.txt" "$work/err.txt" >&2 2>/dev/null || true
-    mkdir -p "$shots" && cp "$work/window.png" "$shots/window-text-failed.png" 2>/dev/null || true
+    mkdir -p "$shots" &&
+        convert "$work/window.ppm" "$shots/window-text-failed.png" 2>/dev/null || true
     exit 1
 }
 own_display "$work"
 pids="$display_pid"
-window_of() { xdotool search --name '^y3d-demo' 2>/dev/null | head -n 1; }
+window_of() { viewable_window '^y3d-demo'; }
 has_window() { [ -n "$(window_of)" ]; }
 
-# expect NAME BYTES: both halves of the cursor's blink, as y3d-textshot draws BYTES.
+# expect NAME BYTES: both halves of the cursor's blink, as y3d-textshot draws BYTES in a
+# 960 x 720 view.
 expect() {
-    "$textshot" "$work/$1-off.png" <"$2" && "$textshot" --cursor "$work/$1-on.png" <"$2"
+    "$textshot" --view 960x720 "$work/$1-off.ppm" <"$2" &&
+        "$textshot" --view 960x720 --cursor "$work/$1-on.ppm" <"$2"
 }
-# differ A B [GEOMETRY]: how many pixels of A differ from B (both cut to GEOMETRY).
+# differ A B [GEOMETRY]: how many pixels of A differ from B (both cut to GEOMETRY); both are
+# true-colour PPMs, which compare takes as they are.
 differ() {
-    crop=${3:+-crop $3 +repage}
-    # shellcheck disable=SC2086
-    convert "$1" $crop -type TrueColor "PNG24:$work/a.png" &&
-        convert "$2" $crop -type TrueColor "PNG24:$work/b.png" &&
-        compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true
+    if [ -n "${3:-}" ]; then
+        convert "$1" -crop "$3" +repage "$work/a.ppm" &&
+            convert "$2" -crop "$3" +repage "$work/b.ppm" &&
+            compare -metric AE "$work/a.ppm" "$work/b.ppm" null: 2>&1 || true
+    else
+        compare -metric AE "$1" "$2" null: 2>&1 || true
+    fi
 }
-# window_shows NAME: the window, at 960 x 720, holds the 720 x 400 text screen at a whole
-# multiple (1) in its middle, and it is NAME in one of its blink halves.
+# window_shows NAME: the window, at 960 x 720, is NAME in one of its blink halves: the
+# 720 x 400 text screen filling the window, as the graphics do (1440 x 800, smoothed down).
+# Kept quick (no PNG, one comparison when it matches), as the credits stay five seconds.
 window_shows() {
-    import -window "$w" "$work/window.png" 2>/dev/null || return 1
-    convert "$work/window.png" -crop 720x400+120+160 +repage "$work/shown.png" || return 1
-    off=$(differ "$work/shown.png" "$work/$1-off.png")
-    on=$(differ "$work/shown.png" "$work/$1-on.png")
+    import -window "$w" "$work/window.ppm" 2>/dev/null || return 1
+    off=$(differ "$work/window.ppm" "$work/$1-off.ppm")
+    on=-
+    [ "$off" = 0 ] || on=$(differ "$work/window.ppm" "$work/$1-on.ppm")
     echo "$1: $off pixels differ (cursor hidden), $on (cursor shown)" >>"$work/compare.txt"
     [ "$off" = 0 ] || [ "$on" = 0 ]
 }
@@ -54,8 +62,8 @@ window_shows() {
 demo_pid=$!
 pids="$pids $demo_pid"
 
-# 1. The report and the prompt, in the window. The window is looked up once the prompt is
-# out: it opens at the first text, and SDL may replace the first window it makes.
+# 1. The report and the prompt, in the window, which opens at the first text. Keys go to it
+# once the X server reports it viewable.
 wait_for 60 grep -q "qualquer tecla" "$work/out.bin" || fail "no prompt on standard output"
 wait_for 30 has_window || fail "no window"
 w=$(window_of)
@@ -64,31 +72,28 @@ eval "$(xdotool getwindowgeometry --shell "$w")"
 cp "$work/out.bin" "$work/report.bin"
 expect report "$work/report.bin" || fail "y3d-textshot failed"
 wait_for 30 window_shows report || fail "the window does not show the report and the prompt"
-mkdir -p "$shots" && cp "$work/window.png" "$shots/window-prompt.png"
-black=$(convert "$work/window.png" -fill black -draw "rectangle 120,160 839,559" \
-    -format '%[fx:maxima]' info:)
-[ "$black" = 0 ] || fail "the bars around the text are not black"
+mkdir -p "$shots" && convert "$work/window.ppm" "$shots/window-prompt.png"
 
-# The prompt's words, read off the window: its row against the words alone on that row.
+# The prompt's words, read off the window: its row against the words alone on that row. A
+# text row is 28.8 window rows; the band leaves out the rows that blend with the rows
+# around it, and the cell after the 64 characters (the cursor's).
 row=$(($(grep -c '' "$work/report.bin") - 1))
 {
     i=0
     while [ "$i" -lt "$row" ]; do printf '\r\n'; i=$((i + 1)); done
     printf 'Pressione T para ver as texturas, ou qualquer tecla para come\207ar'
 } >"$work/words.bin"
-"$textshot" "$work/words.png" <"$work/words.bin" || fail "y3d-textshot failed"
-words=$(differ "$work/shown.png" "$work/words.png" "576x16+0+$((row * 16))")
+"$textshot" --view 960x720 "$work/words.ppm" <"$work/words.bin" || fail "y3d-textshot failed"
+top=$(((row * 288 + 9) / 10 + 1)) bottom=$(((row + 1) * 288 / 10 - 1))
+words=$(differ "$work/window.ppm" "$work/words.ppm" "766x$((bottom - top))+0+$top")
 [ "$words" = 0 ] || fail "the prompt's words differ in $words pixels on row $row"
 
-# 2. Keys typed in the window answer: no preview, then Esc ends the frame loop.
+# 2. Keys typed in the window answer: no preview, then one Esc ends the frame loop, once its
+# rate in the title shows that it runs. One only: a second one would close the credits.
 xdotool key --window "$w" space
-n=0
-until grep -q "Obrigado" "$work/out.bin"; do
-    xdotool key --window "$w" Escape 2>/dev/null || true
-    n=$((n + 1))
-    [ "$n" -lt 100 ] || fail "the demonstration did not reach the credits"
-    sleep 0.3
-done
+wait_for 60 viewable_window '^y3d-demo - [0-9]+ fps$' || fail "the frame loop did not start"
+xdotool key --window "$w" Escape
+wait_for 60 grep -q "Obrigado" "$work/out.bin" || fail "the demonstration did not reach the credits"
 
 # 3. The credits in the window (the mode set cleared the screen), until a key.
 tail -c +$(($(wc -c <"$work/report.bin") + 1)) "$work/out.bin" >"$work/credits.bin"

@@ -1,9 +1,12 @@
 // video_sdl.cpp -- the screen in a window: SDL2, graphics at 4:3 through the DAC palette,
 // text mode as the VGA's 720 × 400 text screen
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 // Set up the C++ standard streams before main: otherwise the first library that brings them
 // (a renderer that SDL loads when the window opens, while the program runs) binds them to
 // the program's console stream standing in for stdout, which is gone when they flush at exit.
@@ -15,10 +18,11 @@
 
 #include "platform/dos_keys.h"
 #include "platform/host/backend.h"
+#include "platform/host/host_notice.h"
 #include "platform/host/options.h"
+#include "platform/host/picture.h"
 #include "platform/host/png_file.h"
 #include "platform/host/screen_seen.h"
-#include "platform/host/host_notice.h"
 #include "platform/host/terminal.h"
 #include "platform/host/text_render.h"
 #include "platform/host/window_icon.h"
@@ -31,11 +35,18 @@ struct sdl_state {
     host_options options;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;   // the screen, one texel a pixel
+    // Scaled on the GPU: the screen, one texel a pixel, and at its whole multiples.
+    SDL_Texture* texture = nullptr;
     int texture_w = 0, texture_h = 0;
-    SDL_Texture* sharp = nullptr;     // the screen at whole multiples, nearest-neighbour
+    SDL_Texture* sharp = nullptr;
     int sharp_w = 0, sharp_h = 0;
-    screen_image last;  // redrawn when the window is exposed or resized
+    // Scaled by the CPU (set when the renderer draws with the CPU): the picture in its
+    // area, in this format.
+    SDL_PixelFormat* area_format = nullptr;
+    SDL_Texture* area = nullptr;
+    int area_w = 0, area_h = 0;
+    picture_scaler scaler;
+    screen_image last;  // what the window shows; redrawn when it is exposed or resized
     bool have_last = false;
     bool closed = false;
     bool fullscreen = false;  // kept when the window closes and opens again
@@ -65,40 +76,93 @@ bool start(const host_options& options, std::string& error)
         error = "cannot open a window: no display";
         return false;
     }
+    // The software renderer's pictures go straight to the window (X11's shared memory), not
+    // once more through GL, where SDL would otherwise put them.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     sdl.text_started = false;
     return true;
 }
 
 void close_window()
 {
+    if (sdl.area) SDL_DestroyTexture(sdl.area);
+    if (sdl.area_format) SDL_FreeFormat(sdl.area_format);
     if (sdl.sharp) SDL_DestroyTexture(sdl.sharp);
     if (sdl.texture) SDL_DestroyTexture(sdl.texture);
     if (sdl.renderer) SDL_DestroyRenderer(sdl.renderer);
     if (sdl.window) SDL_DestroyWindow(sdl.window);
+    sdl.area = nullptr;
+    sdl.area_format = nullptr;
     sdl.sharp = nullptr;
     sdl.texture = nullptr;
     sdl.renderer = nullptr;
     sdl.window = nullptr;
     sdl.texture_w = sdl.texture_h = 0;
     sdl.sharp_w = sdl.sharp_h = 0;
+    sdl.area_w = sdl.area_h = 0;
     sdl.have_last = false;
     SDL_StopTextInput();
 }
 
 // The window's size for a mode: 320 × 200 at the chosen scale, a larger (extended) mode at
-// its own size; both at 4:3 unless the pixels are square. Text mode takes the size of
-// 320 × 200, or more where its 720 × 400 would not fit.
+// its own size; both at 4:3 unless the pixels are square. Text mode shows in the area of
+// 320 × 200, so that the window keeps its size from one stage to the next.
 void window_size(bool graphics, int width, int height, int& w, int& h)
 {
     if (!graphics) {
-        window_size(true, 320, 200, w, h);
-        w = std::max(w, text_picture_width);
-        h = std::max(h, text_picture_height);
-        return;
+        width = 320;
+        height = 200;
     }
     int scale = width > 320 ? 1 : sdl.options.scale;
     w = width * scale;
     h = sdl.options.square_pixels ? height * scale : width * scale * 3 / 4;
+}
+
+// True when the current GL context draws with the CPU (Mesa's software rasterisers, as
+// under Xvfb, in a virtual machine or over a remote desktop).
+bool gl_on_cpu()
+{
+    using get_string_fn = const unsigned char* (*)(unsigned);
+    auto get_string = reinterpret_cast<get_string_fn>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned gl_renderer = 0x1F01;
+    const char* name = get_string ? reinterpret_cast<const char*>(get_string(gl_renderer)) : "";
+    if (!name)
+        return false;
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (std::strstr(name, soft))
+            return true;
+    return false;
+}
+
+// The renderer, and who scales. A GPU scales for nothing; GL drawn by the CPU spends far
+// more on two passes over the window than the CPU spends on scaling once, so there SDL's
+// software renderer takes its place and the program scales. A renderer that the user names
+// (SDL_RENDER_DRIVER) is kept, and scales unless it is the software one.
+void open_renderer()
+{
+    const bool named = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    sdl.renderer = SDL_CreateRenderer(sdl.window, -1,
+                                      SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    SDL_RendererInfo info{};
+    if (sdl.renderer && !named && SDL_GetRendererInfo(sdl.renderer, &info) == 0 &&
+        std::strncmp(info.name, "opengl", 6) == 0 && gl_on_cpu()) {
+        SDL_DestroyRenderer(sdl.renderer);
+        sdl.renderer = nullptr;
+    }
+    if (!sdl.renderer)
+        sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdl.renderer || SDL_GetRendererInfo(sdl.renderer, &info) != 0 ||
+        !(info.flags & SDL_RENDERER_SOFTWARE))
+        return;
+    // The window's own format where the renderer takes it: the copy is then a plain one.
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    Uint32 window_format = SDL_GetWindowPixelFormat(sdl.window);
+    for (Uint32 i = 0; i < info.num_texture_formats; i++)
+        if (info.texture_formats[i] == window_format &&
+            SDL_PIXELTYPE(window_format) == SDL_PIXELTYPE_PACKED32 &&
+            SDL_PIXELLAYOUT(window_format) == SDL_PACKEDLAYOUT_8888)
+            format = window_format;
+    sdl.area_format = SDL_AllocFormat(format);
 }
 
 void open_window(bool graphics, int width, int height)
@@ -124,8 +188,13 @@ void open_window(bool graphics, int width, int height)
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (sdl.fullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Made for GL from the start: otherwise the GL renderer replaces the window with another
+    // one (another X window) while it starts.
     sdl.window = SDL_CreateWindow(sdl.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                  SDL_WINDOWPOS_CENTERED, w, h, flags);
+                                  SDL_WINDOWPOS_CENTERED, w, h, flags | SDL_WINDOW_OPENGL);
+    if (!sdl.window)
+        sdl.window = SDL_CreateWindow(sdl.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                      SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!sdl.window)
         return;
     // The desktop shows the cube that y3d-icon drew at build time.
@@ -136,10 +205,7 @@ void open_window(bool graphics, int width, int height)
         SDL_FreeSurface(icon);
     }
     SDL_GetWindowSize(sdl.window, &sdl.given_w, &sdl.given_h);
-    sdl.renderer = SDL_CreateRenderer(sdl.window, -1,
-                                      SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (!sdl.renderer)
-        sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+    open_renderer();
     SDL_StartTextInput();
 }
 
@@ -157,11 +223,10 @@ void show_text()
     }
     long long ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(now - sdl.text_epoch).count();
+    // present() leaves out a picture that the window already shows.
     screen_image image;
     screen_text(image, ms);
-    if (!sdl.have_last || !sdl.last.text || sdl.last.pixels != image.pixels ||
-        std::memcmp(sdl.last.palette, image.palette, sizeof image.palette) != 0)
-        present(image);
+    present(image);
 }
 
 // How long a wait may last in text mode before the blink changes.
@@ -201,82 +266,20 @@ void mode_set(bool graphics, int width, int height)
     present(cleared);
 }
 
-// The picture at 4:3 (or with square pixels), as large as the window allows, centred on
-// black.
-SDL_Rect picture_rect(const screen_image& image)
+// Sharp scaling on the GPU: nearest-neighbour to the whole multiples (picture.h), then
+// linear to the area, which only softens the seams between blocks.
+void draw_on_gpu(const screen_image& image, const SDL_Rect& dst)
 {
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(sdl.renderer, &ow, &oh);
-    if (image.text) {
-        // Text at a whole multiple, centred; only a window too small for it shrinks it.
-        int k = std::min(ow / image.width, oh / image.height);
-        if (k >= 1)
-            return {(ow - k * image.width) / 2, (oh - k * image.height) / 2, k * image.width,
-                    k * image.height};
-        long w = ow, h = long(ow) * image.height / image.width;
-        if (h > oh) {
-            h = oh;
-            w = long(oh) * image.width / image.height;
-        }
-        return {int((ow - w) / 2), int((oh - h) / 2), int(w), int(h)};
-    }
-    long ax = 4, ay = 3;
-    if (sdl.options.square_pixels) {
-        ax = image.width;
-        ay = image.height;
-    }
-    long w = ow, h = ow * ay / ax;
-    if (h > oh) {
-        h = oh;
-        w = oh * ax / ay;
-    }
-    return {int((ow - w) / 2), int((oh - h) / 2), int(w), int(h)};
-}
-
-// Sharp scaling: nearest-neighbour up to the largest whole multiple that fits, so that every
-// pixel is a block of the same size, and linear from there to the exact size, which only
-// softens the seams between blocks. At a whole multiple the second step is a plain copy.
-void copy_sharp(const SDL_Rect& dst)
-{
-    int kx = dst.w / sdl.texture_w, ky = dst.h / sdl.texture_h;
-    if (kx < 1 || ky < 1 || !SDL_RenderTargetSupported(sdl.renderer)) {
-        SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, &dst);
-        return;
-    }
-    int sw = sdl.texture_w * kx, sh = sdl.texture_h * ky;
-    if (!sdl.sharp || sdl.sharp_w != sw || sdl.sharp_h != sh) {
-        if (sdl.sharp) SDL_DestroyTexture(sdl.sharp);
-        sdl.sharp = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                      SDL_TEXTUREACCESS_TARGET, sw, sh);
-        sdl.sharp_w = sw;
-        sdl.sharp_h = sh;
-        if (!sdl.sharp) {
-            SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, &dst);
-            return;
-        }
-        SDL_SetTextureScaleMode(sdl.sharp, SDL_ScaleModeLinear);
-    }
-    SDL_SetRenderTarget(sdl.renderer, sdl.sharp);
-    SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);
-    SDL_SetRenderTarget(sdl.renderer, nullptr);
-    SDL_RenderCopy(sdl.renderer, sdl.sharp, nullptr, &dst);
-}
-
-void draw(const screen_image& image)
-{
-    if (!sdl.renderer)
-        return;
     if (!sdl.texture || sdl.texture_w != image.width || sdl.texture_h != image.height) {
         if (sdl.texture) SDL_DestroyTexture(sdl.texture);
         sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888,
                                         SDL_TEXTUREACCESS_STREAMING, image.width, image.height);
         sdl.texture_w = image.width;
         sdl.texture_h = image.height;
-        if (sdl.texture)
-            SDL_SetTextureScaleMode(sdl.texture, SDL_ScaleModeNearest);
+        if (!sdl.texture)
+            return;
+        SDL_SetTextureBlendMode(sdl.texture, SDL_BLENDMODE_NONE);
     }
-    if (!sdl.texture)
-        return;
     uint32_t colours[256];
     screen_palette_rgb(image.palette, colours);
     void* pixels;
@@ -290,14 +293,97 @@ void draw(const screen_image& image)
         }
         SDL_UnlockTexture(sdl.texture);
     }
-    SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(sdl.renderer);
-    copy_sharp(picture_rect(image));
+    int kx, ky;
+    picture_multiples(image.width, image.height, dst.w, dst.h, kx, ky);
+    bool whole = kx > 1 || ky > 1;
+    if (whole && SDL_RenderTargetSupported(sdl.renderer)) {
+        int sw = image.width * kx, sh = image.height * ky;
+        if (!sdl.sharp || sdl.sharp_w != sw || sdl.sharp_h != sh) {
+            if (sdl.sharp) SDL_DestroyTexture(sdl.sharp);
+            sdl.sharp = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_TARGET, sw, sh);
+            sdl.sharp_w = sw;
+            sdl.sharp_h = sh;
+            if (sdl.sharp) {
+                SDL_SetTextureScaleMode(sdl.sharp, SDL_ScaleModeLinear);
+                SDL_SetTextureBlendMode(sdl.sharp, SDL_BLENDMODE_NONE);
+            }
+        }
+        if (sdl.sharp) {
+            SDL_SetTextureScaleMode(sdl.texture, SDL_ScaleModeNearest);
+            SDL_SetRenderTarget(sdl.renderer, sdl.sharp);
+            SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);
+            SDL_SetRenderTarget(sdl.renderer, nullptr);
+            SDL_RenderCopy(sdl.renderer, sdl.sharp, nullptr, &dst);
+            return;
+        }
+    }
+    // Already at the area's size or larger: smoothed straight down (or, without target
+    // textures, as near as the renderer comes).
+    SDL_SetTextureScaleMode(sdl.texture, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, &dst);
+}
+
+// Sharp scaling by the CPU into a texture of the area's size, copied as it is: where the
+// renderer draws with the CPU anyway, one pass over the area instead of two.
+void draw_on_cpu(const screen_image& image, const SDL_Rect& dst)
+{
+    if (!sdl.area || sdl.area_w != dst.w || sdl.area_h != dst.h) {
+        if (sdl.area) SDL_DestroyTexture(sdl.area);
+        sdl.area = SDL_CreateTexture(sdl.renderer, sdl.area_format->format,
+                                     SDL_TEXTUREACCESS_STREAMING, dst.w, dst.h);
+        sdl.area_w = dst.w;
+        sdl.area_h = dst.h;
+        if (!sdl.area)
+            return;
+        SDL_SetTextureBlendMode(sdl.area, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(sdl.area, SDL_ScaleModeNearest);
+    }
+    uint32_t colours[256];
+    screen_palette_rgb(image.palette, colours);
+    for (uint32_t& c : colours)
+        c = SDL_MapRGB(sdl.area_format, Uint8(c >> 16), Uint8(c >> 8), Uint8(c));
+    void* pixels;
+    int pitch;
+    if (SDL_LockTexture(sdl.area, nullptr, &pixels, &pitch) != 0)
+        return;
+    sdl.scaler.scale(image.pixels.data(), image.width, image.height, colours, dst.w, dst.h,
+                     static_cast<uint32_t*>(pixels), pitch / 4);
+    SDL_UnlockTexture(sdl.area);
+    SDL_RenderCopy(sdl.renderer, sdl.area, nullptr, &dst);
+}
+
+// The picture in its area (picture.h), centred on black.
+void draw(const screen_image& image)
+{
+    if (!sdl.renderer || image.width < 1 || image.height < 1)
+        return;
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(sdl.renderer, &ow, &oh);
+    picture_rect area =
+        picture_area(image.width, image.height, image.text, sdl.options.square_pixels, ow, oh);
+    if (area.w < 1 || area.h < 1)
+        return;
+    // Black only where the picture does not reach: a full-window picture draws every pixel.
+    if (area.x > 0 || area.y > 0 || area.w < ow || area.h < oh) {
+        SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(sdl.renderer);
+    }
+    SDL_Rect dst{area.x, area.y, area.w, area.h};
+    if (sdl.area_format)
+        draw_on_cpu(image, dst);
+    else
+        draw_on_gpu(image, dst);
     SDL_RenderPresent(sdl.renderer);
 }
 
+// A picture that the window already shows is not drawn again.
 void present(const screen_image& image)
 {
+    if (sdl.have_last && image.width == sdl.last.width && image.height == sdl.last.height &&
+        image.text == sdl.last.text && image.pixels == sdl.last.pixels &&
+        std::memcmp(image.palette, sdl.last.palette, sizeof image.palette) == 0)
+        return;
     sdl.last = image;
     sdl.have_last = true;
     draw(image);
@@ -420,10 +506,38 @@ void pump()
     show_text();
 }
 
+// The X server's socket, or -1 on another video driver.
+int x11_socket()
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!sdl.window || !SDL_GetWindowWMInfo(sdl.window, &info) ||
+        info.subsystem != SDL_SYSWM_X11)
+        return -1;
+    return ConnectionNumber(info.info.x11.display);
+}
+
+// Up to `timeout_ms` for an event; true with it in `e`. On X11 the wait is on the server's
+// socket: SDL's own wait has every event it takes meanwhile send the window a wake-up over a
+// second connection, which the server may handle after the window has gone when it closes
+// at once (BadWindow, which ends the program as SDL quits).
+bool wait_event(SDL_Event& e, int timeout_ms)
+{
+    if (SDL_PollEvent(&e))
+        return true;
+    int fd = x11_socket();
+    if (fd < 0)
+        return SDL_WaitEventTimeout(&e, timeout_ms);
+    // SDL_PollEvent read everything that had come and sent what was waiting to go.
+    pollfd ready{fd, POLLIN, 0};
+    ::poll(&ready, 1, timeout_ms);
+    return SDL_PollEvent(&e);
+}
+
 void wait(int timeout_ms)
 {
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, text_wait(timeout_ms)))
+    if (wait_event(e, text_wait(timeout_ms)))
         handle(e);
     pump();
 }
@@ -462,7 +576,7 @@ void linger()
             return;
         // A signal to end is seen within a tenth of a second.
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, text_wait(int(std::min<long>(left, 100))))) {
+        if (wait_event(e, text_wait(int(std::min<long long>(left, 100))))) {
             if (e.type == SDL_QUIT ||
                 (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
                 return;
