@@ -31,20 +31,22 @@
 
 namespace {
 
+// A texture of the renderer's, and the size it was made for.
+struct sized_texture {
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+};
+
 struct sdl_state {
     host_options options;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     // Scaled on the GPU: the screen, one texel a pixel, and at its whole multiples.
-    SDL_Texture* texture = nullptr;
-    int texture_w = 0, texture_h = 0;
-    SDL_Texture* sharp = nullptr;
-    int sharp_w = 0, sharp_h = 0;
+    sized_texture texture, sharp;
     // Scaled by the CPU (set when the renderer draws with the CPU): the picture in its
     // area, in this format.
     SDL_PixelFormat* area_format = nullptr;
-    SDL_Texture* area = nullptr;
-    int area_w = 0, area_h = 0;
+    sized_texture area;
     picture_scaler scaler;
     screen_image last;  // what the window shows; redrawn when it is exposed or resized
     bool have_last = false;
@@ -85,21 +87,16 @@ bool start(const host_options& options, std::string& error)
 
 void close_window()
 {
-    if (sdl.area) SDL_DestroyTexture(sdl.area);
+    for (sized_texture* t : {&sdl.area, &sdl.sharp, &sdl.texture}) {
+        if (t->texture) SDL_DestroyTexture(t->texture);
+        *t = sized_texture{};
+    }
     if (sdl.area_format) SDL_FreeFormat(sdl.area_format);
-    if (sdl.sharp) SDL_DestroyTexture(sdl.sharp);
-    if (sdl.texture) SDL_DestroyTexture(sdl.texture);
     if (sdl.renderer) SDL_DestroyRenderer(sdl.renderer);
     if (sdl.window) SDL_DestroyWindow(sdl.window);
-    sdl.area = nullptr;
     sdl.area_format = nullptr;
-    sdl.sharp = nullptr;
-    sdl.texture = nullptr;
     sdl.renderer = nullptr;
     sdl.window = nullptr;
-    sdl.texture_w = sdl.texture_h = 0;
-    sdl.sharp_w = sdl.sharp_h = 0;
-    sdl.area_w = sdl.area_h = 0;
     sdl.have_last = false;
     SDL_StopTextInput();
 }
@@ -266,91 +263,86 @@ void mode_set(bool graphics, int width, int height)
     present(cleared);
 }
 
+// `t` as a `w` × `h` texture, made again (unblended, with `scale`) when its size changed;
+// nullptr when it cannot be made.
+SDL_Texture* fit_texture(sized_texture& t, Uint32 format, int access, int w, int h,
+                         SDL_ScaleMode scale)
+{
+    if (t.texture && t.w == w && t.h == h)
+        return t.texture;
+    if (t.texture) SDL_DestroyTexture(t.texture);
+    t = {SDL_CreateTexture(sdl.renderer, format, access, w, h), w, h};
+    if (t.texture) {
+        SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(t.texture, scale);
+    }
+    return t.texture;
+}
+
 // Sharp scaling on the GPU: nearest-neighbour to the whole multiples (picture.h), then
 // linear to the area, which only softens the seams between blocks.
 void draw_on_gpu(const screen_image& image, const SDL_Rect& dst)
 {
-    if (!sdl.texture || sdl.texture_w != image.width || sdl.texture_h != image.height) {
-        if (sdl.texture) SDL_DestroyTexture(sdl.texture);
-        sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                        SDL_TEXTUREACCESS_STREAMING, image.width, image.height);
-        sdl.texture_w = image.width;
-        sdl.texture_h = image.height;
-        if (!sdl.texture)
-            return;
-        SDL_SetTextureBlendMode(sdl.texture, SDL_BLENDMODE_NONE);
-    }
+    SDL_Texture* texture = fit_texture(sdl.texture, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STREAMING, image.width, image.height,
+                                       SDL_ScaleModeNearest);
+    if (!texture)
+        return;
     uint32_t colours[256];
     screen_palette_rgb(image.palette, colours);
     void* pixels;
     int pitch;
-    if (SDL_LockTexture(sdl.texture, nullptr, &pixels, &pitch) == 0) {
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
         for (int y = 0; y < image.height; y++) {
             auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch);
             const uint8_t* src = image.pixels.data() + size_t(y) * size_t(image.width);
             for (int x = 0; x < image.width; x++)
                 row[x] = 0xFF000000u | colours[src[x]];
         }
-        SDL_UnlockTexture(sdl.texture);
+        SDL_UnlockTexture(texture);
     }
     int kx, ky;
     picture_multiples(image.width, image.height, dst.w, dst.h, kx, ky);
     bool whole = kx > 1 || ky > 1;
     if (whole && SDL_RenderTargetSupported(sdl.renderer)) {
-        int sw = image.width * kx, sh = image.height * ky;
-        if (!sdl.sharp || sdl.sharp_w != sw || sdl.sharp_h != sh) {
-            if (sdl.sharp) SDL_DestroyTexture(sdl.sharp);
-            sdl.sharp = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                          SDL_TEXTUREACCESS_TARGET, sw, sh);
-            sdl.sharp_w = sw;
-            sdl.sharp_h = sh;
-            if (sdl.sharp) {
-                SDL_SetTextureScaleMode(sdl.sharp, SDL_ScaleModeLinear);
-                SDL_SetTextureBlendMode(sdl.sharp, SDL_BLENDMODE_NONE);
-            }
-        }
-        if (sdl.sharp) {
-            SDL_SetTextureScaleMode(sdl.texture, SDL_ScaleModeNearest);
-            SDL_SetRenderTarget(sdl.renderer, sdl.sharp);
-            SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);
+        if (SDL_Texture* sharp = fit_texture(sdl.sharp, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_TARGET, image.width * kx,
+                                             image.height * ky, SDL_ScaleModeLinear)) {
+            SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+            SDL_SetRenderTarget(sdl.renderer, sharp);
+            SDL_RenderCopy(sdl.renderer, texture, nullptr, nullptr);
             SDL_SetRenderTarget(sdl.renderer, nullptr);
-            SDL_RenderCopy(sdl.renderer, sdl.sharp, nullptr, &dst);
+            SDL_RenderCopy(sdl.renderer, sharp, nullptr, &dst);
             return;
         }
     }
     // Already at the area's size or larger: smoothed straight down (or, without target
     // textures, as near as the renderer comes).
-    SDL_SetTextureScaleMode(sdl.texture, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, &dst);
+    SDL_SetTextureScaleMode(texture, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_RenderCopy(sdl.renderer, texture, nullptr, &dst);
 }
 
 // Sharp scaling by the CPU into a texture of the area's size, copied as it is: where the
 // renderer draws with the CPU anyway, one pass over the area instead of two.
 void draw_on_cpu(const screen_image& image, const SDL_Rect& dst)
 {
-    if (!sdl.area || sdl.area_w != dst.w || sdl.area_h != dst.h) {
-        if (sdl.area) SDL_DestroyTexture(sdl.area);
-        sdl.area = SDL_CreateTexture(sdl.renderer, sdl.area_format->format,
-                                     SDL_TEXTUREACCESS_STREAMING, dst.w, dst.h);
-        sdl.area_w = dst.w;
-        sdl.area_h = dst.h;
-        if (!sdl.area)
-            return;
-        SDL_SetTextureBlendMode(sdl.area, SDL_BLENDMODE_NONE);
-        SDL_SetTextureScaleMode(sdl.area, SDL_ScaleModeNearest);
-    }
+    SDL_Texture* area = fit_texture(sdl.area, sdl.area_format->format,
+                                    SDL_TEXTUREACCESS_STREAMING, dst.w, dst.h,
+                                    SDL_ScaleModeNearest);
+    if (!area)
+        return;
     uint32_t colours[256];
     screen_palette_rgb(image.palette, colours);
     for (uint32_t& c : colours)
         c = SDL_MapRGB(sdl.area_format, Uint8(c >> 16), Uint8(c >> 8), Uint8(c));
     void* pixels;
     int pitch;
-    if (SDL_LockTexture(sdl.area, nullptr, &pixels, &pitch) != 0)
+    if (SDL_LockTexture(area, nullptr, &pixels, &pitch) != 0)
         return;
     sdl.scaler.scale(image.pixels.data(), image.width, image.height, colours, dst.w, dst.h,
                      static_cast<uint32_t*>(pixels), pitch / 4);
-    SDL_UnlockTexture(sdl.area);
-    SDL_RenderCopy(sdl.renderer, sdl.area, nullptr, &dst);
+    SDL_UnlockTexture(area);
+    SDL_RenderCopy(sdl.renderer, area, nullptr, &dst);
 }
 
 // The picture in its area (picture.h), centred on black.
