@@ -101,6 +101,8 @@ std::string json_float(float v)
     return buf;
 }
 
+}  // namespace
+
 bool shows_as_intended(const std::vector<finding>& findings)
 {
     for (const finding& f : findings)
@@ -108,8 +110,6 @@ bool shows_as_intended(const std::vector<finding>& findings)
             return false;
     return true;
 }
-
-}  // namespace
 
 std::string clear_colour_not_black(const palette& pal)
 {

@@ -24,6 +24,9 @@ std::string clear_colour_not_black(const palette& pal);
 
 std::vector<finding> check_scene(const std::vector<std::uint8_t>& bytes, const scene_data& s);
 
+// No finding but harmless ones: info's verdict, and its exit status 0.
+bool shows_as_intended(const std::vector<finding>& findings);
+
 // The report as text or as JSON; `name` is the file as the user gave it.
 void print_info(const std::string& name, const std::vector<std::uint8_t>& bytes,
                 const scene_data& s, const std::vector<finding>& findings, std::ostream& out);
