@@ -60,6 +60,23 @@ FUZZ_UNTRACED bool same(std::string_view a, std::string_view b)
     return a.size() == b.size() && starts_with(a.data(), b);
 }
 
+// leaves_block's answer, kept for the vertices of the input before: most mutations leave
+// those 224 bytes of the 26 KB as they were, and the search of rotations was a third of a
+// run. The command line's run (one input in four) searches afresh and must agree.
+std::optional<y3d::scene::view_escape> kept_escape(
+    const std::array<y3d::scene::vertex, vertex_count>& vertices)
+{
+    static bool kept = false;
+    static std::array<y3d::scene::vertex, vertex_count> of;
+    static std::optional<y3d::scene::view_escape> answer;
+    if (!kept || std::memcmp(&of, &vertices, sizeof of) != 0) {
+        answer = y3d::scene::leaves_block(vertices);
+        of = vertices;
+        kept = true;
+    }
+    return answer;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -71,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static std::vector<uint8_t> bytes;
     bytes.assign(data, data + size);
     const scene_data s = decode_scene(bytes);
-    const std::vector<finding> findings = check_scene(bytes, s);
+    const std::vector<finding> findings = check_scene(bytes, s, kept_escape);
     const int status = shows_as_intended(findings) ? 0 : 1;
     std::ostringstream text_out, json_out;
     print_info("teste.y3d", bytes, s, findings, text_out);
@@ -107,9 +124,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (loaded != 0)
         FUZZ_CHECK(status == 1, "info passes a file that the loader refuses");
 
-    // The command itself, from the file, in both forms: the same reports a second time.
+    // The command itself, from the file: the same report a second time. One form an input
+    // (JSON for half of them), both in a replay: each run searches the rotations afresh.
     if (fuzz_thorough(data, size, 4)) {
+        const bool json_form = fuzz_thorough(data, size, 8);
         for (bool as_json : {false, true}) {
+            if (!fuzz_replaying && as_json != json_form)
+                continue;
             std::ostringstream again, err;
             std::vector<std::string> args = {"info", "teste.y3d"};
             if (as_json)

@@ -76,20 +76,29 @@ void check_range(std::vector<finding>& out, int face_no, const char* field, int 
 
 std::string json_string(const std::string& s)
 {
-    std::string out = "\"";
-    for (unsigned char c : s) {
+    std::string out;
+    out.reserve(s.size() + 2);
+    out += '"';
+    // runs of characters that need no escape go in whole
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < s.size(); i++) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c != '"' && c != '\\' && c >= 0x20 && c < 0x7f)
+            continue;
+        out.append(s, run, i - run);
+        run = i + 1;
         if (c == '"' || c == '\\') {
             out += '\\';
             out += char(c);
-        } else if (c < 0x20 || c >= 0x7f) {
+        } else {
             char buf[8];
             std::snprintf(buf, sizeof buf, "\\u%04x", c);
             out += buf;
-        } else {
-            out += char(c);
         }
     }
-    return out + "\"";
+    out.append(s, run);
+    out += '"';
+    return out;
 }
 
 std::string json_float(float v)
@@ -122,7 +131,8 @@ std::string clear_colour_not_black(const palette& pal)
            "and behind the text in mode 13h";
 }
 
-std::vector<finding> check_scene(const std::vector<std::uint8_t>& bytes, const scene_data& s)
+std::vector<finding> check_scene(const std::vector<std::uint8_t>& bytes, const scene_data& s,
+                                 escape_finder escape_of)
 {
     std::vector<finding> out;
     if (bytes.size() < 2 || bytes[0] != 0x66 || bytes[1] != 0x26) {
@@ -206,7 +216,7 @@ std::vector<finding> check_scene(const std::vector<std::uint8_t>& bytes, const s
         }
     }
     if (coordinates_usable) {
-        if (const auto escape = leaves_block(s.vertex_list)) {
+        if (const auto escape = escape_of(s.vertex_list)) {
             char where[160];
             if (escape->projected)
                 std::snprintf(where, sizeof where, "lands at (%d, %d)", escape->px, escape->py);
