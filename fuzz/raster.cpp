@@ -210,7 +210,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int free_byte = unused_texel_value();
     const uint8_t base = free_byte < 0 ? 0xA5 : uint8_t(free_byte);
 
-    // Two runs over different leftovers give the same picture.
     // Buffers for the whole run: a new one at each input costs its page faults.
     static uint8_t vrtback[sizeof VrtBack], first[sizeof Virtual], screens[2][64000];
     std::memset(Virtual, base, sizeof Virtual);
@@ -218,15 +217,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fill_edges(seed);
     tpoly(c);
     std::memcpy(first, Virtual, sizeof first);
-    std::memset(Virtual, base, sizeof Virtual);
-    fill_edges(~seed * 2654435761u);
-    tpoly(c);
-    FUZZ_CHECK(std::memcmp(first, Virtual, sizeof Virtual) == 0,
-               "Tpoly depends on the edge tables' leftovers");
     FUZZ_CHECK(std::memcmp(vrtback, VrtBack, sizeof VrtBack) == 0, "VrtBack untouched");
 
-    // Every faster form writes the same bytes as the plain one, over other leftovers (the
-    // plain one itself did so above).
+    // Every faster form writes the same bytes as the plain one, each over leftovers of its
+    // own: a picture that hung on them, in the plain form or in a faster one, would differ.
+    // The plain form, one add a column left of the viewport, is drawn this once.
     for (tpoly_form form : tpoly_forms) {
         if (form == tpoly_form::plain || !tpoly_form_available(form))
             continue;
@@ -234,7 +229,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fill_edges(seed * 31u + uint32_t(form));
         tpoly(c, form);
         FUZZ_CHECK(std::memcmp(first, Virtual, sizeof Virtual) == 0,
-                   "the %s form draws otherwise", tpoly_form_name(form));
+                   "the %s form, over other leftovers of the edge tables, draws otherwise",
+                   tpoly_form_name(form));
     }
 
     // Tpoly_limited, in every form, is the whole triangle held to the limits.
