@@ -35,24 +35,18 @@ FUZZ_UNTRACED std::size_t occurrences(std::string_view text, std::string_view wh
 {
     if (what.empty() || text.size() < what.size())
         return 0;
+    // looked for by a character that is rare in the reports: a line's end or an object's
+    const std::size_t rare = what.find_first_of("\n}");
+    const std::size_t anchor = rare == what.npos ? 0 : rare;
     std::size_t n = 0;
-    const char* last = text.data() + (text.size() - what.size());
-    for (const char* p = text.data(); p <= last; p++) {
-        p = static_cast<const char*>(std::memchr(p, what[0], std::size_t(last - p) + 1));
+    const char* last = text.data() + (text.size() - what.size()) + anchor;
+    for (const char* p = text.data() + anchor; p <= last; p++) {
+        p = static_cast<const char*>(std::memchr(p, what[anchor], std::size_t(last - p) + 1));
         if (!p)
             break;
-        n += starts_with(p, what);
+        n += starts_with(p - anchor, what);
     }
     return n;
-}
-
-// Where `what` last starts in `text`, or text.size().
-FUZZ_UNTRACED std::size_t last_at(std::string_view text, std::string_view what)
-{
-    for (std::size_t at = text.size() + 1; at-- > what.size();)
-        if (starts_with(text.data() + (at - what.size()), what))
-            return at - what.size();
-    return text.size();
 }
 
 FUZZ_UNTRACED bool same(std::string_view a, std::string_view b)
@@ -60,21 +54,39 @@ FUZZ_UNTRACED bool same(std::string_view a, std::string_view b)
     return a.size() == b.size() && starts_with(a.data(), b);
 }
 
-// leaves_block's answer, kept for the vertices of the input before: most mutations leave
+// leaves_block's answers, kept for the vertices of the inputs before: most mutations leave
 // those 224 bytes of the 26 KB as they were, and the search of rotations was a third of a
-// run. The command line's run (one input in four) searches afresh and must agree.
+// run. The command line's run (one input in four) searches afresh and must agree. A fixed
+// table, not a map: libFuzzer runs an input again under the leak checker when it leaves
+// more allocations than it frees.
+struct kept_answer {
+    std::array<y3d::scene::vertex, vertex_count> of;
+    std::optional<y3d::scene::view_escape> answer;
+};
+
+FUZZ_UNTRACED const kept_answer* find_kept(const kept_answer* table, std::size_t count,
+                                           const std::array<y3d::scene::vertex, vertex_count>& v)
+{
+    const char* key = reinterpret_cast<const char*>(&v);
+    for (std::size_t i = 0; i < count; i++)
+        if (same({reinterpret_cast<const char*>(&table[i].of), sizeof v}, {key, sizeof v}))
+            return &table[i];
+    return nullptr;
+}
+
 std::optional<y3d::scene::view_escape> kept_escape(
     const std::array<y3d::scene::vertex, vertex_count>& vertices)
 {
-    static bool kept = false;
-    static std::array<y3d::scene::vertex, vertex_count> of;
-    static std::optional<y3d::scene::view_escape> answer;
-    if (!kept || std::memcmp(&of, &vertices, sizeof of) != 0) {
-        answer = y3d::scene::leaves_block(vertices);
-        of = vertices;
-        kept = true;
-    }
-    return answer;
+    constexpr std::size_t size = 256;  // the vertices of a few hundred corpus inputs
+    static kept_answer table[size];
+    static std::size_t count = 0, next = 0;
+    if (const kept_answer* k = find_kept(table, count, vertices))
+        return k->answer;
+    kept_answer& k = table[next];
+    k = {vertices, y3d::scene::leaves_block(vertices)};
+    next = (next + 1) % size;
+    count = std::max(count, next == 0 ? size : next);
+    return k.answer;
 }
 
 }  // namespace
@@ -104,11 +116,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                "the summary's last line is not its verdict (status %d)", status);
     FUZZ_CHECK(occurrences(json, status == 0 ? "\n  \"ok\": true,\n" : "\n  \"ok\": false,\n") == 1,
                "--json gives another verdict than status %d", status);
-    // every finding in both, as a warning or a note alike; the findings follow the vertices,
-    // and a level name may hold any bytes
-    const std::string_view tail = std::string_view(text).substr(last_at(text, "\nvertices (x y z):\n"));
-    const std::size_t warnings = occurrences(tail, "\nwarning: "),
-                      notes = occurrences(tail, "\nnote: ");
+    // every finding in both, as a warning or a note alike; a level name may hold any bytes,
+    // but no quote, which comes before and after it
+    const std::string_view name(s.nome.data(), strnlen(s.nome.data(), s.nome.size()));
+    const std::size_t harmless = std::size_t(
+        std::count_if(findings.begin(), findings.end(), [](const finding& f) { return f.harmless; }));
+    const std::size_t warnings = occurrences(text, "\nwarning: ") - occurrences(name, "\nwarning: "),
+                      notes = occurrences(text, "\nnote: ") - occurrences(name, "\nnote: ");
+    FUZZ_CHECK(warnings == findings.size() - harmless && notes == harmless,
+               "the summary has %zu warnings and %zu notes of %zu findings", warnings, notes,
+               findings.size());
     FUZZ_CHECK(warnings == occurrences(json, "\"harmless\": false}") &&
                    notes == occurrences(json, "\"harmless\": true}"),
                "the summary has %zu warnings and %zu notes, --json otherwise", warnings, notes);

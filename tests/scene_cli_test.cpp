@@ -333,6 +333,17 @@ TEST_F(SceneTool, InfoCountsTheColoursOfEachTexture)
         << out;
 }
 
+TEST_F(SceneTool, InfoShowsThePaletteInColumns)
+{
+    std::vector<uint8_t> b = slurp(made_scene());
+    const uint8_t entries[] = {0, 7, 63, 10, 99, 100, 255, 5, 0};  // palette 8, 9 and 10
+    std::copy(std::begin(entries), std::end(entries),
+              b.begin() + std::ptrdiff_t(level_offset + 33 + 3 * 8));
+    spill(dir / "c.y3d", b);
+    run({"info", dir / "c.y3d"});
+    EXPECT_NE(out.find("\n    8:   0  7 63  10 99 100  255  5  0  "), std::string::npos) << out;
+}
+
 TEST_F(SceneTool, InfoJsonNamesEachWarning)
 {
     std::vector<uint8_t> b = slurp(made_scene());
