@@ -64,8 +64,9 @@ struct kept_answer {
     std::optional<y3d::scene::view_escape> answer;
 };
 
-FUZZ_UNTRACED const kept_answer* find_kept(const kept_answer* table, std::size_t count,
-                                           const std::array<y3d::scene::vertex, vertex_count>& v)
+FUZZ_UNTRACED const kept_answer*
+find_kept(const kept_answer* table, std::size_t count,
+          const std::array<y3d::scene::vertex, vertex_count>& v)
 {
     const char* key = reinterpret_cast<const char*>(&v);
     for (std::size_t i = 0; i < count; i++)
@@ -74,8 +75,8 @@ FUZZ_UNTRACED const kept_answer* find_kept(const kept_answer* table, std::size_t
     return nullptr;
 }
 
-std::optional<y3d::scene::view_escape> kept_escape(
-    const std::array<y3d::scene::vertex, vertex_count>& vertices)
+std::optional<y3d::scene::view_escape>
+kept_escape(const std::array<y3d::scene::vertex, vertex_count>& vertices)
 {
     constexpr std::size_t size = 256;  // the vertices of a few hundred corpus inputs
     static kept_answer table[size];
@@ -114,14 +115,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                    occurrences(std::string_view(text).substr(text.size() - verdict.size()),
                                verdict) == 1,
                "the summary's last line is not its verdict (status %d)", status);
-    FUZZ_CHECK(occurrences(json, status == 0 ? "\n  \"ok\": true,\n" : "\n  \"ok\": false,\n") == 1,
-               "--json gives another verdict than status %d", status);
+    FUZZ_CHECK(
+        occurrences(json, status == 0 ? "\n  \"ok\": true,\n" : "\n  \"ok\": false,\n") == 1,
+        "--json gives another verdict than status %d", status);
     // every finding in both, as a warning or a note alike; a level name may hold any bytes,
     // but no quote, which comes before and after it
     const std::string_view name(s.nome.data(), strnlen(s.nome.data(), s.nome.size()));
-    const std::size_t harmless = std::size_t(
-        std::count_if(findings.begin(), findings.end(), [](const finding& f) { return f.harmless; }));
-    const std::size_t warnings = occurrences(text, "\nwarning: ") - occurrences(name, "\nwarning: "),
+    const std::size_t harmless = std::size_t(std::count_if(
+        findings.begin(), findings.end(), [](const finding& f) { return f.harmless; }));
+    const std::size_t warnings = occurrences(text, "\nwarning: ") -
+                                 occurrences(name, "\nwarning: "),
                       notes = occurrences(text, "\nnote: ") - occurrences(name, "\nnote: ");
     FUZZ_CHECK(warnings == findings.size() - harmless && notes == harmless,
                "the summary has %zu warnings and %zu notes of %zu findings", warnings, notes,

@@ -63,7 +63,8 @@ struct smooth_table {
         for (int a = 0; a < 360; a++) {
             const double centre = a;
             angle[a] = {std::sin(step * centre), std::sin(step * centre + quarter),
-                        step * std::cos(step * centre), step * std::cos(step * centre + quarter)};
+                        step * std::cos(step * centre),
+                        step * std::cos(step * centre + quarter)};
         }
     }
 };
