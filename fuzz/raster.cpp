@@ -257,6 +257,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     make_limits(limits_kind, limits_bytes, seed ^ 0x3C3C3C3Cu, runs, limits);
     const tpoly_form was = tpoly_current_form();
     for (tpoly_form form : tpoly_forms) {
+        // a limited triangle in the plain form is drawn by the scalar one (tpoly_forms.cpp)
+        if (form == tpoly_form::plain && tpoly_form_available(tpoly_form::scalar))
+            continue;
         if (!tpoly_use_form(form))
             continue;
         std::memset(Virtual, base, sizeof Virtual);
