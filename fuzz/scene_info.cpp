@@ -103,10 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const scene_data s = decode_scene(bytes);
     const std::vector<finding> findings = check_scene(bytes, s, kept_escape);
     const int status = shows_as_intended(findings) ? 0 : 1;
-    std::ostringstream text_out, json_out;
-    print_info("teste.y3d", bytes, s, findings, text_out);
-    print_info_json("teste.y3d", bytes, s, findings, json_out);
-    const std::string text = text_out.str(), json = json_out.str();
+    const texture_colours colours = colours_of(s);
+    const std::string text = info_report("teste.y3d", bytes, s, findings, colours),
+                      json = info_report_json("teste.y3d", bytes, s, findings, colours);
 
     const std::string_view verdict =
         status == 0 ? "\nThe demonstration shows this scene as intended.\n"

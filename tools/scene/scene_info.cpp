@@ -3,9 +3,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
+#include "report_text.h"
 #include "view_check.h"
 
 namespace y3d::scene {
@@ -15,28 +19,6 @@ namespace {
 constexpr double huge_coordinate = 1000;
 // Palette entries named one by one before the rest are counted.
 constexpr int palette_findings_shown = 8;
-
-// The colours a texture uses: the lowest index, the highest and how many (a table, not a
-// set: the summary of every texel is read at each info).
-struct colours_used {
-    int lowest = 255, highest = 0;
-    std::size_t count = 0;
-};
-
-colours_used colours_of(const texture& t)
-{
-    std::array<bool, 256> used{};
-    for (std::uint8_t c : t)
-        used[c] = true;
-    colours_used u;
-    for (int c = 0; c < 256; c++)
-        if (used[std::size_t(c)]) {
-            u.lowest = std::min(u.lowest, c);
-            u.highest = c;
-            u.count++;
-        }
-    return u;
-}
 
 // " %2d" and "  %2d" of a byte by hand: a printf for each of the palette's 768 values was
 // a tenth of an info.
@@ -90,43 +72,77 @@ void check_range(std::vector<finding>& out, int face_no, const char* field, int 
     out.push_back({where, field, message});
 }
 
-std::string json_string(const std::string& s)
+struct json_string {
+    explicit json_string(std::string_view t) : text(t) {}
+    std::string_view text;
+};
+struct json_float {
+    explicit json_float(float v) : value(v) {}
+    float value;
+};
+
+// A string in JSON's quotes, escaped where JSON needs it; runs that need no escape go in
+// whole.
+report_text& operator<<(report_text& out, json_string s)
 {
-    std::string out;
-    out.reserve(s.size() + 2);
-    out += '"';
-    // runs of characters that need no escape go in whole
+    out << '"';
     std::size_t run = 0;
-    for (std::size_t i = 0; i < s.size(); i++) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
+    for (std::size_t i = 0; i < s.text.size(); i++) {
+        const unsigned char c = static_cast<unsigned char>(s.text[i]);
         if (c != '"' && c != '\\' && c >= 0x20 && c < 0x7f)
             continue;
-        out.append(s, run, i - run);
+        out << s.text.substr(run, i - run);
         run = i + 1;
         if (c == '"' || c == '\\') {
-            out += '\\';
-            out += char(c);
+            out << '\\' << char(c);
         } else {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
+            constexpr char hex[] = "0123456789abcdef";
+            out << "\\u00" << hex[c >> 4] << hex[c & 15];
         }
     }
-    out.append(s, run);
-    out += '"';
-    return out;
+    return out << s.text.substr(run) << '"';
 }
 
-std::string json_float(float v)
+// A float as JSON has it: 9 digits give the float back; no infinity or NaN in JSON.
+report_text& operator<<(report_text& out, json_float v)
 {
-    if (!std::isfinite(v))
-        return "null";
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.9g", double(v));
-    return buf;
+    if (!std::isfinite(v.value))
+        return out << "null";
+    return out.put_g(v.value, 9);
 }
 
 }  // namespace
+
+colours_used colours_of(const texture& t)
+{
+    // a byte a colour, eight texels a load: a sanitizer's check a load and a store of each
+    // texel was a tenth of an info in the fuzz build
+    static_assert(texture_bytes % 8 == 0);
+    std::uint8_t seen[256] = {};
+    for (std::size_t i = 0; i < t.size(); i += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, t.data() + i, sizeof eight);
+        for (int j = 0; j < 8; j++, eight >>= 8)
+            seen[eight & 0xff] = 1;
+    }
+    colours_used u;
+    for (int c = 0; c < 256; c++)
+        if (seen[c]) {
+            if (u.count == 0)
+                u.lowest = c;
+            u.highest = c;
+            u.count++;
+        }
+    return u;
+}
+
+texture_colours colours_of(const scene_data& s)
+{
+    texture_colours all;
+    for (int k = 0; k < tex_count; k++)
+        all[std::size_t(k)] = colours_of(s.textures[std::size_t(k)]);
+    return all;
+}
 
 bool shows_as_intended(const std::vector<finding>& findings)
 {
@@ -250,9 +266,12 @@ std::vector<finding> check_scene(const std::vector<std::uint8_t>& bytes, const s
     return out;
 }
 
-void print_info(const std::string& name, const std::vector<std::uint8_t>& bytes,
-                const scene_data& s, const std::vector<finding>& findings, std::ostream& out)
+std::string info_report(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                        const scene_data& s, const std::vector<finding>& findings,
+                        const texture_colours& colours)
 {
+    report_text out;
+    out.text.reserve(8192);
     out << name << ": " << num(bytes.size()) << " bytes\n";
     char mark[8];
     std::snprintf(mark, sizeof mark, "0x%04x", unsigned(std::uint16_t(s.conf)));
@@ -270,21 +289,20 @@ void print_info(const std::string& name, const std::vector<std::uint8_t>& bytes,
     out << "palette (red green blue, 0..63; eight entries a line):\n";
     for (int i = 0; i < 256; i += 8) {
         char line[128];
-        int n = std::snprintf(line, sizeof line, "  %3d:", i);
-        char* at = line + n;
+        char* at = put_2d(line, i, i < 100 ? "   " : "  ");
+        *at++ = ':';
         for (int j = i; j < i + 8; j++) {
             const rgb& c = s.paleta[std::size_t(j)];
             at = put_2d(at, c.r, "  ");
             at = put_2d(at, c.g, " ");
             at = put_2d(at, c.b, " ");
         }
-        out.write(line, at - line) << "\n";
+        out << std::string_view(line, std::size_t(at - line)) << "\n";
     }
 
     out << "textures (lowest..highest index, colours used):\n";
     for (int k = 0; k < tex_count; k++) {
-        const texture& t = s.textures[std::size_t(k)];
-        const colours_used used = colours_of(t);
+        const colours_used& used = colours[std::size_t(k)];
         out << "  " << k + 1 << ": " << used.lowest << ".." << used.highest << ", "
             << used.count << " colours\n";
     }
@@ -294,10 +312,9 @@ void print_info(const std::string& name, const std::vector<std::uint8_t>& bytes,
     out << "faces (p1 p2 p3 | texel coordinates | txn):\n";
     for (int k = 0; k < face_count; k++) {
         const face& f = s.face_list[std::size_t(k)];
-        char line[160];
-        std::snprintf(line, sizeof line, "  %2d: %d %d %d | (%d,%d) (%d,%d) (%d,%d) | %d",
-                      k + 1, f.p1, f.p2, f.p3, f.tx1, f.ty1, f.tx2, f.ty2, f.tx3, f.ty3, f.txn);
-        out << line;
+        out << (k + 1 < 10 ? "   " : "  ") << k + 1 << ": " << f.p1 << " " << f.p2 << " " << f.p3
+            << " | (" << f.tx1 << "," << f.ty1 << ") (" << f.tx2 << "," << f.ty2 << ") ("
+            << f.tx3 << "," << f.ty3 << ") | " << f.txn;
         if (f.cor || f.midz || f.culled)
             out << "  cor " << f.cor << " midz " << f.midz << " culled " << f.culled;
         out << "\n";
@@ -315,12 +332,15 @@ void print_info(const std::string& name, const std::vector<std::uint8_t>& bytes,
     out << (shows_as_intended(findings)
                 ? "The demonstration shows this scene as intended.\n"
                 : "The demonstration would not show this scene as intended.\n");
+    return std::move(out.text);
 }
 
-void print_info_json(const std::string& name, const std::vector<std::uint8_t>& bytes,
-                     const scene_data& s, const std::vector<finding>& findings,
-                     std::ostream& out)
+std::string info_report_json(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                             const scene_data& s, const std::vector<finding>& findings,
+                             const texture_colours& colours)
 {
+    report_text out;
+    out.text.reserve(32768);
     out << "{\n  \"file\": " << json_string(name) << ",\n  \"size\": " << bytes.size()
         << ",\n  \"ok\": " << (shows_as_intended(findings) ? "true" : "false") << ",\n";
     out << "  \"header\": {\"conf\": " << std::uint16_t(s.conf) << ", \"flags\": " << s.flags
@@ -342,8 +362,7 @@ void print_info_json(const std::string& name, const std::vector<std::uint8_t>& b
     out << "]},\n";
     out << "  \"textures\": [";
     for (int k = 0; k < tex_count; k++) {
-        const texture& t = s.textures[std::size_t(k)];
-        const colours_used used = colours_of(t);
+        const colours_used& used = colours[std::size_t(k)];
         out << (k ? ", " : "") << "{\"number\": " << k + 1 << ", \"lowest\": " << used.lowest
             << ", \"highest\": " << used.highest << ", \"colours\": " << used.count << "}";
     }
@@ -377,6 +396,20 @@ void print_info_json(const std::string& name, const std::vector<std::uint8_t>& b
             << ", \"harmless\": " << (f.harmless ? "true" : "false") << "}";
     }
     out << "]\n}\n";
+    return std::move(out.text);
+}
+
+void print_info(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                const scene_data& s, const std::vector<finding>& findings, std::ostream& out)
+{
+    out << info_report(name, bytes, s, findings, colours_of(s));
+}
+
+void print_info_json(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                     const scene_data& s, const std::vector<finding>& findings,
+                     std::ostream& out)
+{
+    out << info_report_json(name, bytes, s, findings, colours_of(s));
 }
 
 }  // namespace y3d::scene

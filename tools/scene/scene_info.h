@@ -2,6 +2,7 @@
 // demonstration from showing it as intended
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -33,7 +34,24 @@ std::vector<finding> check_scene(const std::vector<std::uint8_t>& bytes, const s
 // No finding but harmless ones: info's verdict, and its exit status 0.
 bool shows_as_intended(const std::vector<finding>& findings);
 
-// The report as text or as JSON; `name` is the file as the user gave it.
+// The colours a texture uses: the lowest index, the highest and how many.
+struct colours_used {
+    int lowest = 255, highest = 0;
+    std::size_t count = 0;
+};
+using texture_colours = std::array<colours_used, tex_count>;
+colours_used colours_of(const texture& t);
+texture_colours colours_of(const scene_data& s);
+
+// The report as text or as JSON; `name` is the file as the user gave it, `colours` the
+// scene's colours_of (one count for both forms).
+std::string info_report(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                        const scene_data& s, const std::vector<finding>& findings,
+                        const texture_colours& colours);
+std::string info_report_json(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                             const scene_data& s, const std::vector<finding>& findings,
+                             const texture_colours& colours);
+// The same, written to `out`.
 void print_info(const std::string& name, const std::vector<std::uint8_t>& bytes,
                 const scene_data& s, const std::vector<finding>& findings, std::ostream& out);
 void print_info_json(const std::string& name, const std::vector<std::uint8_t>& bytes,

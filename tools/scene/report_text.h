@@ -1,0 +1,51 @@
+// report_text.h -- a report written into one string, each field as an ostream writes it
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace y3d::scene {
+
+// An integer in decimal, a float as %g, a character as itself, as `<<` on an ostream gives
+// them: a stream's insertion for each field and a printf for each number were a fifth of an
+// info under the sanitizers.
+class report_text {
+public:
+    std::string text;
+
+    report_text& operator<<(std::string_view v)
+    {
+        text.append(v);
+        return *this;
+    }
+    report_text& operator<<(const char* v) { return *this << std::string_view(v); }
+    report_text& operator<<(const std::string& v) { return *this << std::string_view(v); }
+    report_text& operator<<(char c)
+    {
+        text += c;
+        return *this;
+    }
+    template <std::signed_integral T>
+        requires(!std::same_as<T, char> && !std::same_as<T, signed char>)
+    report_text& operator<<(T v)
+    {
+        return put_signed(v);
+    }
+    template <std::unsigned_integral T>
+        requires(!std::same_as<T, bool> && !std::same_as<T, unsigned char> &&
+                 !std::same_as<T, char>)
+    report_text& operator<<(T v)
+    {
+        return put_unsigned(v);
+    }
+    report_text& operator<<(float v) { return put_g(v, 6); }
+
+    report_text& put_signed(long long v);
+    report_text& put_unsigned(unsigned long long v);
+    // printf's %.*g (inf, nan and -nan as it writes them)
+    report_text& put_g(float v, int precision);
+};
+
+}  // namespace y3d::scene
