@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "fuzz.h"
@@ -11,9 +12,21 @@ bool fuzz_replaying = false;
 
 FUZZ_UNTRACED bool fuzz_thorough(const uint8_t* data, size_t size, unsigned one_in)
 {
-    uint32_t h = 2166136261u;  // FNV-1a
-    for (size_t i = 0; i < size; i++)
-        h = (h ^ data[i]) * 16777619u;
+    // FNV-1a over 8 bytes a step (a byte a step was a fiftieth of a scene_info run), then
+    // the high bits, which every byte reaches, mixed down
+    constexpr uint64_t prime = 1099511628211u;
+    uint64_t h = 14695981039346656037u;
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, data + i, sizeof word);
+        h = (h ^ word) * prime;
+    }
+    for (; i < size; i++)
+        h = (h ^ data[i]) * prime;
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdu;
+    h ^= h >> 33;
     return fuzz_replaying || h % one_in == 0;
 }
 

@@ -1,9 +1,27 @@
 // report_text.cpp -- the numbers of report_text, by std::to_chars
 #include "report_text.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace y3d::scene {
+
+report_text& report_text::operator<<(std::string_view v)
+{
+    if (v.size() > capacity_ - size_) {
+        const std::size_t capacity = std::max({capacity_ * 2, size_ + v.size(), std::size_t(4096)});
+        std::unique_ptr<char[]> grown(new char[capacity]);
+        if (size_)
+            std::memcpy(grown.get(), buffer_.get(), size_);
+        buffer_ = std::move(grown);
+        capacity_ = capacity;
+    }
+    if (!v.empty())
+        std::memcpy(buffer_.get() + size_, v.data(), v.size());
+    size_ += v.size();
+    return *this;
+}
 
 report_text& report_text::put_signed(long long v)
 {

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,20 +15,10 @@ namespace y3d::scene {
 // info under the sanitizers.
 class report_text {
 public:
-    std::string text;
-
-    report_text& operator<<(std::string_view v)
-    {
-        text.append(v);
-        return *this;
-    }
+    report_text& operator<<(std::string_view v);
     report_text& operator<<(const char* v) { return *this << std::string_view(v); }
     report_text& operator<<(const std::string& v) { return *this << std::string_view(v); }
-    report_text& operator<<(char c)
-    {
-        text += c;
-        return *this;
-    }
+    report_text& operator<<(char c) { return *this << std::string_view(&c, 1); }
     template <std::signed_integral T>
         requires(!std::same_as<T, char> && !std::same_as<T, signed char>)
     report_text& operator<<(T v)
@@ -46,6 +38,14 @@ public:
     report_text& put_unsigned(unsigned long long v);
     // printf's %.*g (inf, nan and -nan as it writes them)
     report_text& put_g(float v, int precision);
+
+    std::string str() const { return {buffer_.get(), size_}; }
+
+private:
+    // a buffer of our own, not a std::string's appends: in the fuzz build those are
+    // instantiated, with libFuzzer's tracing, in whichever file the linker keeps
+    std::unique_ptr<char[]> buffer_;
+    std::size_t size_ = 0, capacity_ = 0;
 };
 
 }  // namespace y3d::scene

@@ -271,7 +271,6 @@ std::string info_report(const std::string& name, const std::vector<std::uint8_t>
                         const texture_colours& colours)
 {
     report_text out;
-    out.text.reserve(8192);
     out << name << ": " << num(bytes.size()) << " bytes\n";
     char mark[8];
     std::snprintf(mark, sizeof mark, "0x%04x", unsigned(std::uint16_t(s.conf)));
@@ -332,7 +331,7 @@ std::string info_report(const std::string& name, const std::vector<std::uint8_t>
     out << (shows_as_intended(findings)
                 ? "The demonstration shows this scene as intended.\n"
                 : "The demonstration would not show this scene as intended.\n");
-    return std::move(out.text);
+    return out.str();
 }
 
 std::string info_report_json(const std::string& name, const std::vector<std::uint8_t>& bytes,
@@ -340,7 +339,6 @@ std::string info_report_json(const std::string& name, const std::vector<std::uin
                              const texture_colours& colours)
 {
     report_text out;
-    out.text.reserve(32768);
     out << "{\n  \"file\": " << json_string(name) << ",\n  \"size\": " << bytes.size()
         << ",\n  \"ok\": " << (shows_as_intended(findings) ? "true" : "false") << ",\n";
     out << "  \"header\": {\"conf\": " << std::uint16_t(s.conf) << ", \"flags\": " << s.flags
@@ -396,7 +394,7 @@ std::string info_report_json(const std::string& name, const std::vector<std::uin
             << ", \"harmless\": " << (f.harmless ? "true" : "false") << "}";
     }
     out << "]\n}\n";
-    return std::move(out.text);
+    return out.str();
 }
 
 void print_info(const std::string& name, const std::vector<std::uint8_t>& bytes,

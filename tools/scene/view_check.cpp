@@ -102,6 +102,7 @@ public:
             v_[k + 1].y = m.y;
             v_[k + 1].z = m.z;
             norm_[k] = std::sqrt(double(m.x) * m.x + double(m.y) * m.y + double(m.z) * m.z);
+            finite_ = finite_ && std::isfinite(norm_[k]);
         }
     }
 
@@ -127,6 +128,7 @@ private:
 
     Yvertex_H v_[vertex_count + 1] = {};
     double norm_[vertex_count] = {};
+    bool finite_ = true;  // every coordinate, and so every rotated one
     const double* chord_ = nullptr;
     double stretch2_ = 1;
     const olho_H eye_ = {0.0f, 0.0f, start_eye_z};
@@ -258,7 +260,7 @@ private:
             // the eye's
             pb.round = 2e-6 * (norm_[k] * stretch2_ - double(start_eye_z));
 
-            const verdict v = judge_vertex(pb);
+            const verdict v = judge_vertex(pb, finite_);
             if (v == verdict::outside)
                 return verdict::outside;
             if (v == verdict::inside)
@@ -298,17 +300,47 @@ private:
             lo = centre - width;
             hi = centre + width;
         }
+
+        // The same for l = `la` at `axis` (0 rx, 1 ry), 0 at the other and `lz` at the
+        // depth, without the other axis's terms: where every value is finite they are
+        // zeros, which change no sum but the sign of a zero, and so no bound (a fifth of the
+        // time of a search went to them).
+        void range(int axis, double la, double lz, double& lo, double& hi) const
+        {
+            const double centre = la * at[axis] + lz * at[2];
+            const double gap = la * (smooth[0][axis] - at[axis]) + lz * (smooth[0][2] - at[2]);
+            const double length = std::sqrt(la * la + lz * lz);
+            const double spread = std::fabs(la) + std::fabs(lz);
+            double slope = 0;
+            for (int i = 0; i < 3; i++)
+                slope += std::fabs(la * smooth[1 + i][axis] + lz * smooth[1 + i][2]) * half[i];
+            const double width =
+                std::min(length * ball, std::fabs(gap) + slope + length * rest) + spread * round;
+            lo = centre - width;
+            hi = centre + width;
+        }
     };
 
     // Each edge of the block is a plane through the eye: for a depth above 0, tmp lies
     // beyond edge position e exactly when scale · r - (e - mid) · depth does, r being rx or
     // ry. That sum is linear in the rotated point, so its bound stays tight where the
     // corner's projection is at its farthest and the tangent flat.
-    static verdict judge_vertex(const path_bound& pb)
+    // `finite`: every value of pb is (as with finite corners), and the sparse range gives
+    // the bounds of the full one.
+    static verdict judge_vertex(const path_bound& pb, bool finite)
     {
-        const double depth_l[3] = {0, 0, 1};
+        // l = (la at axis, 0 at the other, lz)
+        const auto range = [&](int axis, double la, double lz, double& lo, double& hi) {
+            if (finite) {
+                pb.range(axis, la, lz, lo, hi);
+                return;
+            }
+            double l[3] = {0, 0, lz};
+            l[axis] = la;
+            pb.range(l, lo, hi);
+        };
         double zlo, zhi;
-        pb.range(depth_l, zlo, zhi);
+        range(0, 0, 1, zlo, zhi);
         if (zhi <= 0)
             return verdict::outside;  // behind the eye throughout: no position
         const bool in_front = zlo > 0;
@@ -325,19 +357,15 @@ private:
                                           {1, maxy, midy, block_bottom, true}};
         bool inside = in_front;
         for (const edge& e : edges) {
-            double l[3] = {0, 0, 0};
-            l[e.axis] = e.scale;
             double lo, hi;
             // the inner side, with the margin on the block's side
-            l[2] = -((e.upper ? e.at - margin : e.at + margin) - e.mid);
-            pb.range(l, lo, hi);
+            range(e.axis, e.scale, -((e.upper ? e.at - margin : e.at + margin) - e.mid), lo, hi);
             if (e.upper ? !(hi <= 0) : !(lo > 0))
                 inside = false;
             if (!in_front)
                 continue;
             // the outer side, with the margin beyond
-            l[2] = -((e.upper ? e.at + margin : e.at - margin) - e.mid);
-            pb.range(l, lo, hi);
+            range(e.axis, e.scale, -((e.upper ? e.at + margin : e.at - margin) - e.mid), lo, hi);
             if (e.upper ? lo > 0 : hi <= 0)
                 return verdict::outside;
         }
