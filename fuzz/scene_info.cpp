@@ -104,8 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<finding> findings = check_scene(bytes, s, kept_escape);
     const int status = shows_as_intended(findings) ? 0 : 1;
     const texture_colours colours = colours_of(s);
-    const std::string text = info_report("teste.y3d", bytes, s, findings, colours),
-                      json = info_report_json("teste.y3d", bytes, s, findings, colours);
+    // kept from input to input, as their pages are
+    static std::string text, json;
+    info_report(text, "teste.y3d", bytes, s, findings, colours);
+    info_report_json(json, "teste.y3d", bytes, s, findings, colours);
 
     const std::string_view verdict =
         status == 0 ? "\nThe demonstration shows this scene as intended.\n"

@@ -9,16 +9,10 @@ namespace y3d::scene {
 
 report_text& report_text::operator<<(std::string_view v)
 {
-    if (v.size() > capacity_ - size_) {
-        const std::size_t capacity = std::max({capacity_ * 2, size_ + v.size(), std::size_t(4096)});
-        std::unique_ptr<char[]> grown(new char[capacity]);
-        if (size_)
-            std::memcpy(grown.get(), buffer_.get(), size_);
-        buffer_ = std::move(grown);
-        capacity_ = capacity;
-    }
+    if (v.size() > into_.size() - size_)
+        into_.resize(std::max({into_.size() * 2, size_ + v.size(), std::size_t(4096)}));
     if (!v.empty())
-        std::memcpy(buffer_.get() + size_, v.data(), v.size());
+        std::memcpy(into_.data() + size_, v.data(), v.size());
     size_ += v.size();
     return *this;
 }

@@ -4,7 +4,6 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -39,13 +38,18 @@ public:
     // printf's %.*g (inf, nan and -nan as it writes them)
     report_text& put_g(float v, int precision);
 
-    std::string str() const { return {buffer_.get(), size_}; }
+    // The text written, over what `into` held, which keeps its capacity: a new string for
+    // each report took fresh pages under the sanitizers' quarantine, a tenth of a fuzzed run.
+    explicit report_text(std::string& into) : into_(into) { into_.resize(into_.capacity()); }
+    ~report_text() { into_.resize(size_); }
+    report_text(const report_text&) = delete;
+    report_text& operator=(const report_text&) = delete;
 
 private:
-    // a buffer of our own, not a std::string's appends: in the fuzz build those are
+    // written by memcpy, not by std::string's appends: in the fuzz build those are
     // instantiated, with libFuzzer's tracing, in whichever file the linker keeps
-    std::unique_ptr<char[]> buffer_;
-    std::size_t size_ = 0, capacity_ = 0;
+    std::string& into_;
+    std::size_t size_ = 0;
 };
 
 }  // namespace y3d::scene

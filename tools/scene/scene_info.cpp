@@ -266,11 +266,11 @@ std::vector<finding> check_scene(const std::vector<std::uint8_t>& bytes, const s
     return out;
 }
 
-std::string info_report(const std::string& name, const std::vector<std::uint8_t>& bytes,
-                        const scene_data& s, const std::vector<finding>& findings,
-                        const texture_colours& colours)
+void info_report(std::string& into, const std::string& name,
+                 const std::vector<std::uint8_t>& bytes, const scene_data& s,
+                 const std::vector<finding>& findings, const texture_colours& colours)
 {
-    report_text out;
+    report_text out(into);
     out << name << ": " << num(bytes.size()) << " bytes\n";
     char mark[8];
     std::snprintf(mark, sizeof mark, "0x%04x", unsigned(std::uint16_t(s.conf)));
@@ -331,14 +331,13 @@ std::string info_report(const std::string& name, const std::vector<std::uint8_t>
     out << (shows_as_intended(findings)
                 ? "The demonstration shows this scene as intended.\n"
                 : "The demonstration would not show this scene as intended.\n");
-    return out.str();
 }
 
-std::string info_report_json(const std::string& name, const std::vector<std::uint8_t>& bytes,
-                             const scene_data& s, const std::vector<finding>& findings,
-                             const texture_colours& colours)
+void info_report_json(std::string& into, const std::string& name,
+                      const std::vector<std::uint8_t>& bytes, const scene_data& s,
+                      const std::vector<finding>& findings, const texture_colours& colours)
 {
-    report_text out;
+    report_text out(into);
     out << "{\n  \"file\": " << json_string(name) << ",\n  \"size\": " << bytes.size()
         << ",\n  \"ok\": " << (shows_as_intended(findings) ? "true" : "false") << ",\n";
     out << "  \"header\": {\"conf\": " << std::uint16_t(s.conf) << ", \"flags\": " << s.flags
@@ -394,20 +393,23 @@ std::string info_report_json(const std::string& name, const std::vector<std::uin
             << ", \"harmless\": " << (f.harmless ? "true" : "false") << "}";
     }
     out << "]\n}\n";
-    return out.str();
 }
 
 void print_info(const std::string& name, const std::vector<std::uint8_t>& bytes,
                 const scene_data& s, const std::vector<finding>& findings, std::ostream& out)
 {
-    out << info_report(name, bytes, s, findings, colours_of(s));
+    std::string text;
+    info_report(text, name, bytes, s, findings, colours_of(s));
+    out << text;
 }
 
 void print_info_json(const std::string& name, const std::vector<std::uint8_t>& bytes,
                      const scene_data& s, const std::vector<finding>& findings,
                      std::ostream& out)
 {
-    out << info_report_json(name, bytes, s, findings, colours_of(s));
+    std::string text;
+    info_report_json(text, name, bytes, s, findings, colours_of(s));
+    out << text;
 }
 
 }  // namespace y3d::scene

@@ -43,14 +43,14 @@ using texture_colours = std::array<colours_used, tex_count>;
 colours_used colours_of(const texture& t);
 texture_colours colours_of(const scene_data& s);
 
-// The report as text or as JSON; `name` is the file as the user gave it, `colours` the
-// scene's colours_of (one count for both forms).
-std::string info_report(const std::string& name, const std::vector<std::uint8_t>& bytes,
-                        const scene_data& s, const std::vector<finding>& findings,
-                        const texture_colours& colours);
-std::string info_report_json(const std::string& name, const std::vector<std::uint8_t>& bytes,
-                             const scene_data& s, const std::vector<finding>& findings,
-                             const texture_colours& colours);
+// The report as text or as JSON, written over `into`; `name` is the file as the user gave
+// it, `colours` the scene's colours_of (one count for both forms).
+void info_report(std::string& into, const std::string& name,
+                 const std::vector<std::uint8_t>& bytes, const scene_data& s,
+                 const std::vector<finding>& findings, const texture_colours& colours);
+void info_report_json(std::string& into, const std::string& name,
+                      const std::vector<std::uint8_t>& bytes, const scene_data& s,
+                      const std::vector<finding>& findings, const texture_colours& colours);
 // The same, written to `out`.
 void print_info(const std::string& name, const std::vector<std::uint8_t>& bytes,
                 const scene_data& s, const std::vector<finding>& findings, std::ostream& out);
