@@ -344,6 +344,45 @@ TEST_F(SceneTool, InfoShowsThePaletteInColumns)
     EXPECT_NE(out.find("\n    8:   0  7 63  10 99 100  255  5  0  "), std::string::npos) << out;
 }
 
+TEST_F(SceneTool, InfoWritesNumbersAsPrintfDoes)
+{
+    // each float as %g in the summary and %.9g in the JSON (no infinity or NaN in JSON):
+    // the reports write them without printf
+    const float values[] = {0.1f,       -0.0f,         1e-5f,  123456.7f, 999999.5f,
+                            1e20f,      1.17549435e-38f, 1e-45f, -1e-45f,  3.4028235e38f,
+                            std::nanf(""), -std::nanf(""), INFINITY, -INFINITY, 68.75f};
+    std::vector<uint8_t> b = slurp(made_scene());
+    const size_t n = sizeof values / sizeof values[0];
+    for (size_t i = 0; i < 24; i++)
+        put_float(b, vertices_offset + i / 3 * vertex_record_size + 4 * (i % 3),
+                  values[i % n]);
+    spill(dir / "c.y3d", b);
+    const auto printed = [](const char* form, float v) {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, form, double(v));
+        return std::string(buf);
+    };
+    run({"info", dir / "c.y3d"});
+    const std::string text = out;
+    run({"info", "--json", dir / "c.y3d"});
+    const std::string json = out;
+    for (size_t k = 0; k < 8; k++) {
+        std::string line = "\n  " + std::to_string(k + 1) + ":";
+        std::string object = "{\"number\": " + std::to_string(k + 1);
+        for (size_t axis = 0; axis < 3; axis++) {
+            const float v = values[(3 * k + axis) % n];
+            line += " " + printed("%g", v);
+            object += std::string(", \"") + "xyz"[axis] + "\": " +
+                      (std::isfinite(v) ? printed("%.9g", v) : "null");
+        }
+        EXPECT_NE(text.find(line + "\n"), std::string::npos) << line;
+        EXPECT_NE(json.find(object + "}"), std::string::npos) << object;
+    }
+    // the widths of the columns, past one digit and past two
+    for (const char* row : {"\n    8: ", "\n   96: ", "\n  104: ", "\n   9: ", "\n  10: "})
+        EXPECT_NE(text.find(row), std::string::npos) << row;
+}
+
 TEST_F(SceneTool, InfoJsonNamesEachWarning)
 {
     std::vector<uint8_t> b = slurp(made_scene());
