@@ -16,6 +16,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "raster/buffers.h"
 #include "raster/tedge.h"
 #include "raster/tpoly_sums.h"
@@ -181,6 +185,12 @@ uint8_t spans[viewport_height];
 int16_t drawn_left[viewport_height], drawn_right[viewport_height];
 Tspan rest[viewport_height];
 
+// A row taken as spans: row y from column x for n columns, tx and ty the sums there.
+struct row {
+    int32_t y, x, n;
+    float tx, mtx, ty, mty;
+};
+
 // Row y from column x for n columns, tx and ty the sums there.
 void spans_of_row(int32_t y, int32_t x, int32_t n, float tx, float mtx, float ty, float mty,
                   int32_t tex_base)
@@ -209,6 +219,173 @@ void spans_of_row(int32_t y, int32_t x, int32_t n, float tx, float mtx, float ty
     }
     spans[y] = uint8_t(count);
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+
+typedef int32_t v8i __attribute__((vector_size(32)));
+typedef uint32_t v8u __attribute__((vector_size(32)));
+typedef float v8f __attribute__((vector_size(32)));
+
+// Lane by lane: a where the mask is set (all ones), b where it is clear.
+#define Y3D_PICK(mask, a, b) (((mask) & (a)) | (~(mask) & (b)))
+#define Y3D_MIN(a, b) Y3D_PICK((a) < (b), a, b)
+
+// The steps of eight sums taken apart once, as the walker takes its own: |m| = Mi·2^(em − 150).
+struct steps8 {
+    v8i mb, em, Mi;
+};
+
+[[gnu::target("avx2"), gnu::always_inline]] inline steps8 steps_of(v8f m)
+{
+    const v8i mb = (v8i)m;
+    const v8i e = mb >> 23 & 0xFF;
+    const v8i subnormal = e == 0;  // exponent 1, no leading bit
+    return {mb, e - subnormal, (mb & 0x7FFFFF) | (~subnormal & 0x800000)};
+}
+
+// walker::kept for eight sums at once (bits b, steps m): how many of the next most[l] adds
+// keep each ceiling, in closed form, and what each adds to the bits (`step`).
+[[gnu::target("avx2"), gnu::always_inline]] inline v8i kept8(v8i b, const steps8& m, v8i most,
+                                                             v8i& step)
+{
+    // an add that leaves s as it is leaves it so for good
+    const v8i fixed = (v8i)((v8f)b + (v8f)m.mb) == b;
+    const v8i e = b >> 23 & 0xFF;
+    const v8i q = 150 - e;    // u = 2^−q
+    const v8i sh = e - m.em;  // |m| = Mi / 2^sh units
+    const v8u shift = (v8u)(sh & 31);
+    // |m| in units: a and a fraction r of 2^sh, against a half
+    const v8i a = (v8i)((v8u)m.Mi >> shift);
+    const v8u unit = (v8u{} + 1) << shift;
+    const v8i r = m.Mi & (v8i)(unit - 1), half = (v8i)(unit >> 1);
+    const v8i exact = r == 0, tie = r == half, above = r > half;
+    const v8i D = a - (above | (tie & -(a & 1)));
+    const v8i ceil_a = a - ~exact;
+    const v8i S = (b & 0x7FFFFF) | 0x800000;
+    const v8i up = (b ^ m.mb) >= 0;
+    const v8i dist = Y3D_PICK(up, (1 << 24) - ceil_a - S, S - (1 << 23) - ceil_a);
+    // as walker::binade and kept: not at zero, beside subnormals or where every value is
+    // whole; a step below half the binade, of a quarter unit or more; no tie from an odd S;
+    // every S ± |m| in the binade
+    const v8i closed = (e >= 2) & (q > 0) & (sh >= 1) & (sh <= 25) & (D > 0) &
+                       ~(tie & -(S & 1)) & (dist >= 0) & ~fixed & (most > 0);
+    v8i reach = dist + D;
+    // and the ceiling holds while the sum stays between whole numbers (unsigned: the lanes
+    // where q > 25 compute nothing that is kept)
+    const v8u qs = (v8u)(q & 31);
+    const v8u W = (v8u{} + 1) << qs, uS = (v8u)S;
+    const v8u C = (uS + W - 1) >> qs, F = uS >> qs;
+    const v8u gap_pos = Y3D_PICK((v8u)up, C * W - uS, uS - (C - 1) * W - 1);
+    const v8u gap_neg = Y3D_PICK((v8u)up, (F + 1) * W - 1 - uS, uS - F * W);
+    const v8i gap = (v8i)Y3D_PICK((v8u)(b < 0), gap_neg, gap_pos);
+    reach = Y3D_PICK(q <= 25, Y3D_MIN(reach, gap), reach);
+    reach = closed & reach;
+    const v8i d = Y3D_PICK(closed, D, v8i{} + 1);
+    // reach / d: both whole and below 2^24, the float quotient within one of the true one,
+    // mended either way
+    v8i k = __builtin_convertvector(
+        __builtin_convertvector(reach, v8f) / __builtin_convertvector(d, v8f), v8i);
+    k += k * d > reach;
+    k -= (k + 1) * d <= reach;
+    step = closed & Y3D_PICK(up, D, -D);
+    return Y3D_PICK(fixed & (most > 0), most, Y3D_MIN(k, most) & closed);
+}
+
+// The lanes of a mask, a bit each.
+[[gnu::target("avx2"), gnu::always_inline]] inline unsigned lane_bits8(v8i mask)
+{
+    return unsigned(_mm256_movemask_ps(__m256(mask)));
+}
+
+// holds() for eight sums at once, in two sets of four doubles: a bit for each lane whose
+// ceiling holds, for certain, over its next k adds.
+[[gnu::target("avx2"), gnu::always_inline]] inline unsigned holds8(v8f s, v8f m, v8i k)
+{
+    unsigned held = 0;
+    for (int h = 0; h < 2; h++) {
+        const __m128 s4 = h ? _mm256_extractf128_ps(__m256(s), 1)
+                            : _mm256_castps256_ps128(__m256(s));
+        const __m128 m4 = h ? _mm256_extractf128_ps(__m256(m), 1)
+                            : _mm256_castps256_ps128(__m256(m));
+        const __m128i k4 = h ? _mm256_extracti128_si256(__m256i(k), 1)
+                             : _mm256_castsi256_si128(__m256i(k));
+        const __m256d from = _mm256_cvtps_pd(s4), kd = _mm256_cvtepi32_pd(k4);
+        const __m256d to = _mm256_add_pd(from, _mm256_mul_pd(kd, _mm256_cvtps_pd(m4)));
+        const __m256d sign = _mm256_set1_pd(-0.0);
+        const __m256d big = _mm256_max_pd(_mm256_andnot_pd(sign, from),
+                                          _mm256_andnot_pd(sign, to));
+        const __m256d err = _mm256_add_pd(
+            _mm256_mul_pd(_mm256_mul_pd(kd, big), _mm256_set1_pd(0x1p-23)),
+            _mm256_set1_pd(0x1p-100));
+        const __m256d lo = _mm256_sub_pd(_mm256_min_pd(from, to), err);
+        const __m256d hi = _mm256_add_pd(_mm256_max_pd(from, to), err);
+        const __m256d same = _mm256_cmp_pd(
+            _mm256_round_pd(lo, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC),
+            _mm256_round_pd(hi, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC), _CMP_EQ_OQ);
+        held |= unsigned(_mm256_movemask_pd(same)) << (4 * h);
+    }
+    return held;
+}
+
+// The ceilings of eight sums well inside 32 bits, exactly (rounded up, then converted).
+[[gnu::target("avx2"), gnu::always_inline]] inline v8i ceilings8(v8f s)
+{
+    return v8i(_mm256_cvtps_epi32(
+        _mm256_round_ps(__m256(s), _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC)));
+}
+
+// spans_of_row for eight rows at once, a lane each: every step of the walk is the same for
+// each row, only the rows' values differ, so the lanes take the closed forms side by side and
+// only the texel reads and the spans' notes go row by row.
+[[gnu::target("avx2")]] void spans_of_rows_avx2(const row* rows, int count, int32_t tex_base)
+{
+    for (int i = 0; i < count; i += 8) {
+        float tx[8] = {}, mtx[8] = {}, ty[8] = {}, mty[8] = {};
+        int32_t x[8] = {}, n[8] = {}, y[8] = {};
+        for (int l = 0; l < 8 && i + l < count; l++) {
+            const row& r = rows[i + l];
+            tx[l] = r.tx, mtx[l] = r.mtx, ty[l] = r.ty, mty[l] = r.mty;
+            x[l] = r.x, n[l] = r.n, y[l] = r.y;
+        }
+        v8f u, v, mu, mv;
+        v8i xs, ns;
+        std::memcpy(&u, tx, 32), std::memcpy(&mu, mtx, 32);
+        std::memcpy(&v, ty, 32), std::memcpy(&mv, mty, 32);
+        std::memcpy(&xs, x, 32), std::memcpy(&ns, n, 32);
+        const steps8 su = steps_of(mu), sv = steps_of(mv);
+        for (unsigned live = lane_bits8(ns > 0); live != 0;) {
+            // each row's texel at its column, a new span where it changes
+            const v8i ofs = ceilings8(v) * 64 + ceilings8(u);
+            int32_t at[8], column[8];
+            std::memcpy(at, &ofs, 32), std::memcpy(column, &xs, 32);
+            for (unsigned w = live; w != 0; w &= w - 1) {
+                const int l = __builtin_ctz(w);
+                const uint8_t texel = textable[texel_index(tex_base + at[l])];
+                const int c = spans[y[l]];
+                if (c == 0 || span_texel[y[l]][c - 1] != texel) {
+                    span_start[y[l]][c] = uint8_t(column[l]);
+                    span_texel[y[l]][c] = texel;
+                    spans[y[l]] = uint8_t(c + 1);
+                }
+            }
+            // the rest of a row at once where no ceiling can change on it; otherwise the
+            // adds that keep the texel, in closed form, then one as it stands
+            const v8i rest = ns - 1;
+            live &= ~(holds8(u, mu, rest) & holds8(v, mv, rest));
+            const v8i going = (v8i{1, 2, 4, 8, 16, 32, 64, 128} & int32_t(live)) != 0;
+            v8i step_u, step_v;
+            const v8i k = Y3D_MIN(kept8((v8i)u, su, rest, step_u),
+                                  kept8((v8i)v, sv, rest, step_v));
+            u = (v8f)Y3D_PICK(going, (v8i)((v8f)((v8u)u + (v8u)k * (v8u)step_u) + mu), (v8i)u);
+            v = (v8f)Y3D_PICK(going, (v8i)((v8f)((v8u)v + (v8u)k * (v8u)step_v) + mv), (v8i)v);
+            xs += going & (k + 1);
+            ns = going & (ns - k - 1);
+            live = lane_bits8(ns > 0);
+        }
+    }
+}
+
+#endif
 
 // The spans of rows top .. bottom − 1 into Virtual, a block of rows as wide as the vector
 // (16 rows, 32 with AVX2; the last block moved up to end on the viewport's last row: what it
@@ -338,10 +515,7 @@ const Tspan* fill_few(int32_t top, int32_t bottom, int16_t txn, const Tspan* lim
     const int32_t tex_base = (int32_t(txn) - 1) * texture_size;
     constexpr float few = 1.0f / 32;
     // the rows taken, with their sums at their first drawn column
-    struct row {
-        int32_t y, x, n;
-        float tx, mtx, ty, mty;
-    } rows[viewport_height];
+    static row rows[viewport_height];
     int taken = 0, left_over = 0;
     // rows whose sums run over columns left out, 32 at a time: tx in lanes 0..31, ty in 32..63
     constexpr int batch = 32;
@@ -397,10 +571,15 @@ const Tspan* fill_few(int32_t top, int32_t bottom, int16_t txn, const Tspan* lim
     }
     if (waiting > 0)
         advance();
-    for (int i = 0; i < taken; i++) {
-        const row& r = rows[i];
-        spans_of_row(r.y, r.x, r.n, r.tx, r.mtx, r.ty, r.mty, tex_base);
-    }
+#if defined(__x86_64__) || defined(__i386__)
+    if (avx2)
+        spans_of_rows_avx2(rows, taken, tex_base);
+    else
+#endif
+        for (int i = 0; i < taken; i++) {
+            const row& r = rows[i];
+            spans_of_row(r.y, r.x, r.n, r.tx, r.mtx, r.ty, r.mty, tex_base);
+        }
     if (taken > 0 && avx2)
         put_rows_avx2(top, bottom);
     else if (taken > 0)
