@@ -398,6 +398,7 @@ template <typename bytes, typename lane_bits>
     constexpr int block = int(sizeof(bytes));
     constexpr lane_bits all = lane_bits(~lane_bits(0));
     constexpr int16_t none = -1;
+    constexpr int few_spans = 4;
     struct change {
         int16_t next;  // the next change at the same column
         uint8_t lane, texel;
@@ -413,15 +414,54 @@ template <typename bytes, typename lane_bits>
     int16_t first[viewport_width];  // the first change at each column that has one
     for (int32_t y = top; y < bottom; y += block) {
         const int32_t y0 = std::min(y, viewport_height - block);
-        int32_t lo = viewport_width, hi = 0;
+        int32_t lo = viewport_width, hi = 0, most = 0;
         for (int i = 0; i < block; i++) {
             const int32_t r = y0 + i;
             if (drawn_left[r] < drawn_right[r])
                 lo = std::min<int32_t>(lo, drawn_left[r]),
-                hi = std::max<int32_t>(hi, drawn_right[r]);
+                hi = std::max<int32_t>(hi, drawn_right[r]),
+                most = std::max<int32_t>(most, spans[r]);
         }
         if (lo >= hi)
             continue;
+        if (most <= few_spans) {
+            // few spans a row: each column's texels picked by comparing the column with where
+            // each span starts (a start of 255 never comes), the drawn lanes likewise
+            uint8_t starts[few_spans][block], texels[few_spans][block], from[block], to[block];
+            bool whole = true;  // every lane drawn from lo to hi
+            for (int i = 0; i < block; i++) {
+                const int32_t r = y0 + i;
+                const bool drawn = drawn_left[r] < drawn_right[r];
+                from[i] = uint8_t(drawn ? drawn_left[r] : 255);
+                to[i] = uint8_t(drawn ? drawn_right[r] : 0);
+                whole = whole && from[i] == lo && to[i] == hi;
+                for (int k = 0; k < few_spans; k++) {
+                    const bool here = drawn && k < spans[r];
+                    starts[k][i] = here ? span_start[r][k] : 255;
+                    texels[k][i] = here ? span_texel[r][k] : 0;
+                }
+            }
+            bytes start[few_spans], texel[few_spans], first_drawn, past_drawn;
+            std::memcpy(start, starts, sizeof start), std::memcpy(texel, texels, sizeof texel);
+            std::memcpy(&first_drawn, from, block), std::memcpy(&past_drawn, to, block);
+            uint8_t* column = &Virtual[lo * viewport_height + y0];
+            for (int32_t x = lo; x < hi; x++, column += viewport_height) {
+                const bytes at = bytes{} + uint8_t(x);
+                bytes out = texel[0];
+                for (int k = 1; k < most; k++) {
+                    const bytes on = (bytes)(at >= start[k]);
+                    out = (texel[k] & on) | (out & ~on);
+                }
+                if (!whole) {
+                    const bytes drawn = (bytes)(at >= first_drawn) & (bytes)(at < past_drawn);
+                    bytes old;
+                    std::memcpy(&old, column, block);
+                    out = (out & drawn) | (old & ~drawn);
+                }
+                std::memcpy(column, &out, block);
+            }
+            continue;
+        }
         // the columns with a change, a bit each: between two of them every column takes the
         // same store
         uint64_t at[(viewport_width + 63) / 64] = {};
