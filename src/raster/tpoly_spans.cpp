@@ -387,18 +387,55 @@ struct steps8 {
 
 #endif
 
+// A block's rows of few_spans spans or fewer, a lane each: where each span starts and its
+// texel, and the row's drawn columns from .. to − 1 (255 and 0 where the row draws none).
+constexpr int few_spans = 4;
+template <typename bytes>
+struct few_columns {
+    bytes start[few_spans], texel[few_spans], from, to;
+};
+
+// Columns lo .. hi − 1 of such a block, K spans a row at most: each lane takes the texel of
+// the last span that starts at or before the column. Column x and the starts are compared as
+// x + 1 > start in signed bytes (both moved by 128: x + 1 ≤ 160, and a start of 255 never
+// comes). `whole`: every lane drawn on every column, no old byte kept.
+template <typename bytes, typename keys, int K, bool whole>
+[[gnu::always_inline]] inline void put_few(uint8_t* column, int32_t lo, int32_t hi,
+                                           const few_columns<bytes>& c)
+{
+    const keys flip = keys{} + int8_t(-128);
+    keys start[K];
+    for (int k = 0; k < K; k++)
+        start[k] = (keys)c.start[k] ^ flip;
+    const keys from = (keys)c.from ^ flip, to = (keys)c.to ^ flip;
+    keys at = (keys)(bytes{} + uint8_t(lo + 1)) ^ flip;
+    for (int32_t x = lo; x < hi; x++, column += viewport_height, at += 1) {
+        bytes out = c.texel[0];
+        for (int k = 1; k < K; k++) {
+            const bytes on = (bytes)(at > start[k]);
+            out = (c.texel[k] & on) | (out & ~on);
+        }
+        if constexpr (!whole) {
+            const bytes drawn = (bytes)(at > from) & ~(bytes)(at > to);
+            bytes old;
+            std::memcpy(&old, column, sizeof old);
+            out = (out & drawn) | (old & ~drawn);
+        }
+        std::memcpy(column, &out, sizeof out);
+    }
+}
+
 // The spans of rows top .. bottom − 1 into Virtual, a block of rows as wide as the vector
 // (16 rows, 32 with AVX2; the last block moved up to end on the viewport's last row: what it
 // writes twice is the same), one vector store a column: each row a lane of the column's texels
 // and of its mask, changed only at the columns where the row's texel changes or its drawn
 // columns end, gathered by column.
-template <typename bytes, typename lane_bits>
+template <typename bytes, typename keys, typename lane_bits>
 [[gnu::always_inline]] inline void put_rows_of(int32_t top, int32_t bottom)
 {
     constexpr int block = int(sizeof(bytes));
     constexpr lane_bits all = lane_bits(~lane_bits(0));
     constexpr int16_t none = -1;
-    constexpr int few_spans = 4;
     struct change {
         int16_t next;  // the next change at the same column
         uint8_t lane, texel;
@@ -425,8 +462,8 @@ template <typename bytes, typename lane_bits>
         if (lo >= hi)
             continue;
         if (most <= few_spans) {
-            // few spans a row: each column's texels picked by comparing the column with where
-            // each span starts (a start of 255 never comes), the drawn lanes likewise
+            // few spans a row: each column's texels picked by comparing it with where each
+            // span starts (a start of 255 never comes), the drawn lanes likewise
             uint8_t starts[few_spans][block], texels[few_spans][block], from[block], to[block];
             bool whole = true;  // every lane drawn from lo to hi
             for (int i = 0; i < block; i++) {
@@ -441,24 +478,20 @@ template <typename bytes, typename lane_bits>
                     texels[k][i] = here ? span_texel[r][k] : 0;
                 }
             }
-            bytes start[few_spans], texel[few_spans], first_drawn, past_drawn;
-            std::memcpy(start, starts, sizeof start), std::memcpy(texel, texels, sizeof texel);
-            std::memcpy(&first_drawn, from, block), std::memcpy(&past_drawn, to, block);
+            few_columns<bytes> c;
+            std::memcpy(c.start, starts, sizeof starts),
+                std::memcpy(c.texel, texels, sizeof texels);
+            std::memcpy(&c.from, from, block), std::memcpy(&c.to, to, block);
             uint8_t* column = &Virtual[lo * viewport_height + y0];
-            for (int32_t x = lo; x < hi; x++, column += viewport_height) {
-                const bytes at = bytes{} + uint8_t(x);
-                bytes out = texel[0];
-                for (int k = 1; k < most; k++) {
-                    const bytes on = (bytes)(at >= start[k]);
-                    out = (texel[k] & on) | (out & ~on);
-                }
-                if (!whole) {
-                    const bytes drawn = (bytes)(at >= first_drawn) & (bytes)(at < past_drawn);
-                    bytes old;
-                    std::memcpy(&old, column, block);
-                    out = (out & drawn) | (old & ~drawn);
-                }
-                std::memcpy(column, &out, block);
+            switch (most * 2 + whole) {
+            case 2: put_few<bytes, keys, 1, false>(column, lo, hi, c); break;
+            case 3: put_few<bytes, keys, 1, true>(column, lo, hi, c); break;
+            case 4: put_few<bytes, keys, 2, false>(column, lo, hi, c); break;
+            case 5: put_few<bytes, keys, 2, true>(column, lo, hi, c); break;
+            case 6: put_few<bytes, keys, 3, false>(column, lo, hi, c); break;
+            case 7: put_few<bytes, keys, 3, true>(column, lo, hi, c); break;
+            case 8: put_few<bytes, keys, 4, false>(column, lo, hi, c); break;
+            default: put_few<bytes, keys, 4, true>(column, lo, hi, c); break;
             }
             continue;
         }
@@ -530,16 +563,18 @@ template <typename bytes, typename lane_bits>
 }
 
 typedef uint8_t bytes16 __attribute__((vector_size(16)));
+typedef int8_t keys16 __attribute__((vector_size(16)));
 void put_rows(int32_t top, int32_t bottom)
 {
-    put_rows_of<bytes16, uint16_t>(top, bottom);
+    put_rows_of<bytes16, keys16, uint16_t>(top, bottom);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 typedef uint8_t bytes32 __attribute__((vector_size(32)));
+typedef int8_t keys32 __attribute__((vector_size(32)));
 [[gnu::target("avx2")]] void put_rows_avx2(int32_t top, int32_t bottom)
 {
-    put_rows_of<bytes32, uint32_t>(top, bottom);
+    put_rows_of<bytes32, keys32, uint32_t>(top, bottom);
 }
 #else
 void put_rows_avx2(int32_t top, int32_t bottom)
