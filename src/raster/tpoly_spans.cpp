@@ -291,6 +291,21 @@ struct steps8 {
     return Y3D_PICK(fixed & (most > 0), most, Y3D_MIN(k, most) & closed);
 }
 
+}  // namespace
+
+[[gnu::target("avx2")]] void steady_adds_avx2(const float (&s)[8], const float (&m)[8],
+                                              const int32_t (&most)[8], int32_t (&kept)[8],
+                                              int32_t (&step)[8])
+{
+    v8f sv, mv;
+    v8i nv, steps;
+    std::memcpy(&sv, s, 32), std::memcpy(&mv, m, 32), std::memcpy(&nv, most, 32);
+    const v8i k = kept8((v8i)sv, steps_of(mv), nv, steps);
+    std::memcpy(kept, &k, 32), std::memcpy(step, &steps, 32);
+}
+
+namespace {
+
 // The lanes of a mask, a bit each.
 [[gnu::target("avx2"), gnu::always_inline]] inline unsigned lane_bits8(v8i mask)
 {
@@ -384,6 +399,19 @@ struct steps8 {
         }
     }
 }
+
+#else
+
+}  // namespace
+
+void steady_adds_avx2(const float (&s)[8], const float (&m)[8], const int32_t (&most)[8],
+                      int32_t (&kept)[8], int32_t (&step)[8])
+{
+    for (int l = 0; l < 8; l++)
+        kept[l] = steady_adds(s[l], m[l], most[l], step[l]);
+}
+
+namespace {
 
 #endif
 

@@ -47,31 +47,26 @@ template <typename vi, typename vf, int P, bool shifts>
     }
     // Where a binade holds few steps (|s| below 32 |m|: about zero, where many runs start)
     // a round costs more than the adds it takes, so those adds go one by one, eight at a
-    // time, the vectors that have such a lane side by side; each lane leaves that range
-    // within some 64 adds.
-    vf far[P];
-    for (int p = 0; p < P; p++)
-        far[p] = (vf)(mb[p] & 0x7FFFFFFF) * 32.0f;
-    for (bool more = true; more;) {
-        more = false;
-        bool near[P];
-        for (int p = 0; p < P; p++) {
-            const vi lanes = (left[p] > 0) & ((vf)(sb[p] & 0x7FFFFFFF) < far[p]);
+    // time; each lane leaves that range within some 64 adds.
+    for (int p = 0; p < P; p++) {
+        vi b = sb[p], to_go = left[p];
+        const vf far = (vf)(mb[p] & 0x7FFFFFFF) * 32.0f;
+        for (;;) {
+            const vi near = (to_go > 0) & ((vf)(b & 0x7FFFFFFF) < far);
             uint64_t w[W / 2];
-            std::memcpy(w, &lanes, sizeof w);
+            std::memcpy(w, &near, sizeof w);
             uint64_t any = 0;
             for (uint64_t x : w)
                 any |= x;
-            near[p] = any != 0;
-            more = more || near[p];
+            if (any == 0)
+                break;
+            for (int j = 0; j < 8; j++) {
+                const vi go = to_go > 0;
+                b = Y3D_PICK(go, (vi)((vf)b + (vf)mb[p]), b);
+                to_go += go;
+            }
         }
-        for (int j = 0; j < 8 && more; j++)
-            for (int p = 0; p < P; p++)
-                if (near[p]) {
-                    const vi go = left[p] > 0;
-                    sb[p] = Y3D_PICK(go, (vi)((vf)sb[p] + (vf)mb[p]), sb[p]);
-                    left[p] += go;
-                }
+        sb[p] = b, left[p] = to_go;
     }
     for (bool more = true; more;) {
         more = false;
