@@ -387,6 +387,8 @@ namespace {
             // adds that keep the texel, in closed form, then one as it stands
             const v8i rest = ns - 1;
             live &= ~(holds8(u, mu, rest) & holds8(v, mv, rest));
+            if (live == 0)
+                break;
             const v8i going = (v8i{1, 2, 4, 8, 16, 32, 64, 128} & int32_t(live)) != 0;
             v8i step_u, step_v;
             const v8i k = Y3D_MIN(kept8((v8i)u, su, rest, step_u),
