@@ -36,6 +36,20 @@ FUZZ_UNTRACED int wrong_pixel(const uint8_t* data, size_t size)
     return -1;
 }
 
+// The first palette entry, 3 × colour + component, that is not the file's quarter (of 255
+// past its end) in Pal_Array or in the DAC, or -1.
+FUZZ_UNTRACED int wrong_palette_entry(const uint8_t* data, size_t size)
+{
+    for (int i = 0; i < 256; i++)
+        for (int c = 0; c < 3; c++) {
+            const size_t at = 54 + size_t(i) * 4 + size_t(2 - c);
+            const uint8_t want = uint8_t((at < size ? data[at] : 255) / 4);
+            if (Pal_Array[i][c] != want || vga.dac[i][c] != want)
+                return i * 3 + c;
+        }
+    return -1;
+}
+
 FUZZ_UNTRACED bool make_screen_and_palette(uint8_t (&screen)[64000], uint8_t (&dac)[256][3])
 {
     for (int i = 0; i < 64000; i++)
@@ -99,13 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(capture.err.empty(), "'%s'", capture.err.c_str());
     }
     FUZZ_CHECK(vga.mode.number == 19, "mode 13h");
-    for (int i = 0; i < 256; i++)
-        for (int c = 0; c < 3; c++) {
-            uint8_t want = uint8_t(byte(54 + size_t(i) * 4 + size_t(2 - c)) / 4);
-            FUZZ_CHECK(Pal_Array[i][c] == want, "Pal_Array[%d][%d] %d, not %d", i, c,
-                       Pal_Array[i][c], want);
-            FUZZ_CHECK(vga.dac[i][c] == want, "DAC %d.%d", i, c);
-        }
+    int entry = wrong_palette_entry(data, size);
+    FUZZ_CHECK(entry < 0, "Pal_Array[%d][%d] %d, DAC %d, file byte %d", entry / 3, entry % 3,
+               Pal_Array[entry / 3][entry % 3], vga.dac[entry / 3][entry % 3],
+               byte(54 + size_t(entry / 3) * 4 + size_t(2 - entry % 3)));
     int wrong = wrong_pixel(data, size);
     FUZZ_CHECK(wrong < 0, "pixel (%d, %d) is %d", wrong % 320, wrong / 320, vga.memory[wrong]);
     return 0;
