@@ -16,10 +16,6 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
-
 #include "raster/buffers.h"
 #include "raster/tedge.h"
 #include "raster/tpoly_sums.h"
@@ -309,44 +305,50 @@ namespace {
 // The lanes of a mask, a bit each.
 [[gnu::target("avx2"), gnu::always_inline]] inline unsigned lane_bits8(v8i mask)
 {
-    return unsigned(_mm256_movemask_ps(__m256(mask)));
+    return unsigned(__builtin_ia32_movmskps256((v8f)mask));
 }
 
-// holds() for eight sums at once, in two sets of four doubles: a bit for each lane whose
-// ceiling holds, for certain, over its next k adds.
+typedef float v4f __attribute__((vector_size(16)));
+typedef int32_t v4i __attribute__((vector_size(16)));
+typedef double v4d __attribute__((vector_size(32)));
+typedef int64_t v4l __attribute__((vector_size(32)));
+
+// holds() for four sums at once, in doubles: a bit for each lane whose ceiling holds, for
+// certain, over its next k adds.
+[[gnu::target("avx2"), gnu::always_inline]] inline unsigned holds4(v4f s, v4f m, v4i k)
+{
+    const v4d from = __builtin_convertvector(s, v4d), kd = __builtin_convertvector(k, v4d);
+    const v4d to = from + kd * __builtin_convertvector(m, v4d);
+    const v4l magnitude = v4l{} + INT64_MAX;
+    const v4d a = (v4d)((v4l)from & magnitude), b = (v4d)((v4l)to & magnitude);
+    const v4d big = (v4d)Y3D_PICK(a > b, (v4l)a, (v4l)b);
+    const v4d err = kd * big * 0x1p-23 + 0x1p-100;
+    v4d lo = (v4d)Y3D_PICK(from < to, (v4l)from, (v4l)to) - err;
+    v4d hi = (v4d)Y3D_PICK(from < to, (v4l)to, (v4l)from) + err;
+    // rounded up (vroundpd: no precision exception), whole numbers compared
+    __asm__("vroundpd $10, %1, %0" : "=x"(lo) : "x"(lo));
+    __asm__("vroundpd $10, %1, %0" : "=x"(hi) : "x"(hi));
+    return unsigned(__builtin_ia32_movmskpd256((v4d)(lo == hi)));
+}
+
+// The same for eight sums, four at a time.
 [[gnu::target("avx2"), gnu::always_inline]] inline unsigned holds8(v8f s, v8f m, v8i k)
 {
-    unsigned held = 0;
-    for (int h = 0; h < 2; h++) {
-        const __m128 s4 = h ? _mm256_extractf128_ps(__m256(s), 1)
-                            : _mm256_castps256_ps128(__m256(s));
-        const __m128 m4 = h ? _mm256_extractf128_ps(__m256(m), 1)
-                            : _mm256_castps256_ps128(__m256(m));
-        const __m128i k4 = h ? _mm256_extracti128_si256(__m256i(k), 1)
-                             : _mm256_castsi256_si128(__m256i(k));
-        const __m256d from = _mm256_cvtps_pd(s4), kd = _mm256_cvtepi32_pd(k4);
-        const __m256d to = _mm256_add_pd(from, _mm256_mul_pd(kd, _mm256_cvtps_pd(m4)));
-        const __m256d sign = _mm256_set1_pd(-0.0);
-        const __m256d big = _mm256_max_pd(_mm256_andnot_pd(sign, from),
-                                          _mm256_andnot_pd(sign, to));
-        const __m256d err = _mm256_add_pd(
-            _mm256_mul_pd(_mm256_mul_pd(kd, big), _mm256_set1_pd(0x1p-23)),
-            _mm256_set1_pd(0x1p-100));
-        const __m256d lo = _mm256_sub_pd(_mm256_min_pd(from, to), err);
-        const __m256d hi = _mm256_add_pd(_mm256_max_pd(from, to), err);
-        const __m256d same = _mm256_cmp_pd(
-            _mm256_round_pd(lo, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC),
-            _mm256_round_pd(hi, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC), _CMP_EQ_OQ);
-        held |= unsigned(_mm256_movemask_pd(same)) << (4 * h);
-    }
-    return held;
+    return holds4(__builtin_shufflevector(s, s, 0, 1, 2, 3),
+                  __builtin_shufflevector(m, m, 0, 1, 2, 3),
+                  __builtin_shufflevector(k, k, 0, 1, 2, 3)) |
+           holds4(__builtin_shufflevector(s, s, 4, 5, 6, 7),
+                  __builtin_shufflevector(m, m, 4, 5, 6, 7),
+                  __builtin_shufflevector(k, k, 4, 5, 6, 7))
+               << 4;
 }
 
-// The ceilings of eight sums well inside 32 bits, exactly (rounded up, then converted).
+// The ceilings of eight sums well inside 32 bits, exactly (rounded up by vroundps, then
+// converted: a whole number converts exactly).
 [[gnu::target("avx2"), gnu::always_inline]] inline v8i ceilings8(v8f s)
 {
-    return v8i(_mm256_cvtps_epi32(
-        _mm256_round_ps(__m256(s), _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC)));
+    __asm__("vroundps $10, %1, %0" : "=x"(s) : "x"(s));
+    return __builtin_convertvector(s, v8i);
 }
 
 // spans_of_row for eight rows at once, a lane each: every step of the walk is the same for
