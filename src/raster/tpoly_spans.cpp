@@ -187,6 +187,21 @@ struct row {
     float tx, mtx, ty, mty;
 };
 
+// The rows taken, a table a field, so that the lanes load eight rows' fields at once (from
+// stores made long before: no store waits on another), with room for a last group of eight
+// whose rows past the end have no column.
+struct taken_rows {
+    static constexpr int room = viewport_height + 8;
+    int32_t y[room], x[room], n[room];
+    float tx[room], mtx[room], ty[room], mty[room];
+    void put(int i, const row& r)
+    {
+        y[i] = r.y, x[i] = r.x, n[i] = r.n;
+        tx[i] = r.tx, mtx[i] = r.mtx, ty[i] = r.ty, mty[i] = r.mty;
+    }
+    row get(int i) const { return {y[i], x[i], n[i], tx[i], mtx[i], ty[i], mty[i]}; }
+};
+
 // Row y from column x for n columns, tx and ty the sums there.
 void spans_of_row(int32_t y, int32_t x, int32_t n, float tx, float mtx, float ty, float mty,
                   int32_t tex_base)
@@ -354,21 +369,16 @@ typedef int64_t v4l __attribute__((vector_size(32)));
 // spans_of_row for eight rows at once, a lane each: every step of the walk is the same for
 // each row, only the rows' values differ, so the lanes take the closed forms side by side and
 // only the texel reads and the spans' notes go row by row.
-[[gnu::target("avx2")]] void spans_of_rows_avx2(const row* rows, int count, int32_t tex_base)
+[[gnu::target("avx2")]] void spans_of_rows_avx2(const taken_rows& rows, int count,
+                                                int32_t tex_base)
 {
     for (int i = 0; i < count; i += 8) {
-        float tx[8] = {}, mtx[8] = {}, ty[8] = {}, mty[8] = {};
-        int32_t x[8] = {}, n[8] = {}, y[8] = {};
-        for (int l = 0; l < 8 && i + l < count; l++) {
-            const row& r = rows[i + l];
-            tx[l] = r.tx, mtx[l] = r.mtx, ty[l] = r.ty, mty[l] = r.mty;
-            x[l] = r.x, n[l] = r.n, y[l] = r.y;
-        }
+        const int32_t* y = &rows.y[i];
         v8f u, v, mu, mv;
         v8i xs, ns;
-        std::memcpy(&u, tx, 32), std::memcpy(&mu, mtx, 32);
-        std::memcpy(&v, ty, 32), std::memcpy(&mv, mty, 32);
-        std::memcpy(&xs, x, 32), std::memcpy(&ns, n, 32);
+        std::memcpy(&u, &rows.tx[i], 32), std::memcpy(&mu, &rows.mtx[i], 32);
+        std::memcpy(&v, &rows.ty[i], 32), std::memcpy(&mv, &rows.mty[i], 32);
+        std::memcpy(&xs, &rows.x[i], 32), std::memcpy(&ns, &rows.n[i], 32);
         const steps8 su = steps_of(mu), sv = steps_of(mv);
         for (unsigned live = lane_bits8(ns > 0); live != 0;) {
             // each row's texel at its column, a new span where it changes
@@ -622,7 +632,7 @@ const Tspan* fill_few(int32_t top, int32_t bottom, int16_t txn, const Tspan* lim
     const int32_t tex_base = (int32_t(txn) - 1) * texture_size;
     constexpr float few = 1.0f / 32;
     // the rows taken, with their sums at their first drawn column
-    static row rows[viewport_height];
+    static taken_rows rows;
     int taken = 0, left_over = 0;
     // rows whose sums run over columns left out, 32 at a time: tx in lanes 0..31, ty in 32..63
     constexpr int batch = 32;
@@ -637,7 +647,7 @@ const Tspan* fill_few(int32_t top, int32_t bottom, int16_t txn, const Tspan* lim
         else
             repeated_sums(s, m, count);
         for (int l = 0; l < waiting; l++)
-            rows[pending[l]].tx = s[l], rows[pending[l]].ty = s[batch + l];
+            rows.tx[pending[l]] = s[l], rows.ty[pending[l]] = s[batch + l];
         waiting = 0;
     };
     for (int32_t y = top; y < bottom; y++) {
@@ -665,7 +675,7 @@ const Tspan* fill_few(int32_t top, int32_t bottom, int16_t txn, const Tspan* lim
         }
         rest[y] = {0, 0};
         drawn_left[y] = int16_t(x0), drawn_right[y] = int16_t(x1);
-        rows[taken] = {y, x0, x1 - x0, float(left.u), mtx, float(left.v), mty};
+        rows.put(taken, {y, x0, x1 - x0, float(left.u), mtx, float(left.v), mty});
         if (x0 > left.x) {
             s[waiting] = left.u, m[waiting] = mtx, count[waiting] = x0 - left.x;
             s[batch + waiting] = left.v, m[batch + waiting] = mty;
@@ -678,15 +688,19 @@ const Tspan* fill_few(int32_t top, int32_t bottom, int16_t txn, const Tspan* lim
     }
     if (waiting > 0)
         advance();
+    bool lanes = false;
 #if defined(__x86_64__) || defined(__i386__)
-    if (avx2)
+    if (avx2) {
+        for (int i = taken; i < taken + 8; i++)
+            rows.put(i, {0, 0, 0, 0, 0, 0, 0});  // lanes without a row
         spans_of_rows_avx2(rows, taken, tex_base);
-    else
+        lanes = true;
+    }
 #endif
-        for (int i = 0; i < taken; i++) {
-            const row& r = rows[i];
-            spans_of_row(r.y, r.x, r.n, r.tx, r.mtx, r.ty, r.mty, tex_base);
-        }
+    for (int i = 0; i < taken && !lanes; i++) {
+        const row r = rows.get(i);
+        spans_of_row(r.y, r.x, r.n, r.tx, r.mtx, r.ty, r.mty, tex_base);
+    }
     if (taken > 0 && avx2)
         put_rows_avx2(top, bottom);
     else if (taken > 0)
