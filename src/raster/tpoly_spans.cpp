@@ -6,9 +6,10 @@
 // in closed form as far as both ceilings hold: while s and every s + m stay in one binade,
 // each add moves the bits of s by the same step (see tpoly_sums.cpp), so the adds that keep
 // s below the next whole number (or above the last) are counted in integers. The span gets
-// its texel, the add that leaves it is taken as it stands, and the next span begins. The
-// column-major Virtual then takes 16 rows' spans a column at a time, one 16-byte store a
-// column, each row a lane that changes only where a span of its row starts or ends.
+// its texel, the add that leaves it is taken as it stands, and the next span begins. With
+// AVX2 eight rows walk side by side, a lane each. The column-major Virtual then takes a
+// block of 16 rows' spans (32 with AVX2) a column at a time, one vector store a column, each
+// row a lane that changes only where a span of its row starts or ends.
 #include "raster/tpoly_spans.h"
 
 #include <algorithm>
@@ -471,7 +472,7 @@ template <typename bytes, typename keys, int K, bool whole>
 // (16 rows, 32 with AVX2; the last block moved up to end on the viewport's last row: what it
 // writes twice is the same), one vector store a column: each row a lane of the column's texels
 // and of its mask, changed only at the columns where the row's texel changes or its drawn
-// columns end, gathered by column.
+// columns end, gathered by column (or, for rows of few spans, found by put_few's compares).
 template <typename bytes, typename keys, typename lane_bits>
 [[gnu::always_inline]] inline void put_rows_of(int32_t top, int32_t bottom)
 {
