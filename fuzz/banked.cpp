@@ -146,8 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         plot(x, y, color);
         if (lands)
             model_plot(uint32_t(at), uint8_t(color));
-        FUZZ_CHECK(vga_bank() == uint32_t(active_bank), "the window shows bank %u, plot thinks %d",
-                   vga_bank(), active_bank);
+        FUZZ_CHECK(vga_bank() == uint32_t(active_bank),
+                   "the window shows bank %u, plot thinks %d", vga_bank(), active_bank);
     }
     if (unchecked)
         check_screen();
