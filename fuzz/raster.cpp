@@ -51,11 +51,14 @@ FUZZ_UNTRACED void written_pixels(const uint8_t* picture, uint8_t base)
 // Edge tables full of leftovers: a pattern that the input chooses.
 FUZZ_UNTRACED void fill_edges(uint32_t seed)
 {
+    // four 16-bit values a step of a 64-bit generator: ten tables an input
+    uint64_t state = seed | uint64_t(~seed) << 32;
     for (int y = 0; y < tedge_rows; y++) {
         int16_t v[8];
-        for (int16_t& n : v) {
-            seed = seed * 1103515245u + 12345u;
-            n = int16_t(seed >> 8);
+        for (int k = 0; k < 8; k += 4) {
+            state = state * 6364136223846793005u + 1442695040888963407u;
+            for (int j = 0; j < 4; j++)
+                v[k + j] = int16_t(state >> (16 * j));
         }
         Tedge1[y] = {v[0], v[1], v[2]};
         Tedge2[y] = {v[3], v[4], v[5]};
@@ -130,12 +133,17 @@ void make_limits(uint8_t kind, const int8_t (&b)[4], uint32_t seed, const Tspan 
 FUZZ_UNTRACED int limited_difference(const uint8_t* whole, uint8_t base,
                                      const Tspan (&limits)[viewport_height])
 {
-    unsigned bad = 0;
-    for (int x = 0; x < viewport_width; x++)
+    // first without a branch a pixel, the limits' ends in rows of their own so that a
+    // column's rows go in vectors; then the place where the check fails
+    int16_t left[viewport_height], right[viewport_height];
+    for (int y = 0; y < viewport_height; y++)
+        left[y] = limits[y].left, right[y] = limits[y].right;
+    uint8_t bad = 0;
+    for (int16_t x = 0; x < viewport_width; x++)
         for (int y = 0; y < viewport_height; y++) {
             const int at = x * viewport_height + y;
-            const bool in = x >= limits[y].left && x < limits[y].right;
-            bad |= Virtual[at] ^ (in ? whole[at] : base);
+            const uint8_t in = uint8_t(-uint8_t((x >= left[y]) & (x < right[y])));
+            bad |= Virtual[at] ^ uint8_t((whole[at] & in) | (base & ~in));
         }
     if (bad == 0)
         return -1;
@@ -152,11 +160,14 @@ FUZZ_UNTRACED int limited_difference(const uint8_t* whole, uint8_t base,
 // The first pixel where Virtual (0 where Tpoly did not write) differs from the runs.
 FUZZ_UNTRACED int runs_difference(const Tspan (&runs)[viewport_height])
 {
-    unsigned bad = 0;
-    for (int x = 0; x < viewport_width; x++)
+    // the runs' ends in rows of their own, so that a column's rows go in vectors
+    int16_t left[viewport_height], right[viewport_height];
+    for (int y = 0; y < viewport_height; y++)
+        left[y] = runs[y].left, right[y] = runs[y].right;
+    uint8_t bad = 0;
+    for (int16_t x = 0; x < viewport_width; x++)
         for (int y = 0; y < viewport_height; y++)
-            bad |= Virtual[x * viewport_height + y] ^
-                   unsigned(x >= runs[y].left && x < runs[y].right);
+            bad |= Virtual[x * viewport_height + y] ^ uint8_t((x >= left[y]) & (x < right[y]));
     if (bad == 0)
         return -1;
     for (int x = 0; x < viewport_width; x++)
@@ -210,7 +221,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int free_byte = unused_texel_value();
     const uint8_t base = free_byte < 0 ? 0xA5 : uint8_t(free_byte);
 
-    // Two runs over different leftovers give the same picture.
     // Buffers for the whole run: a new one at each input costs its page faults.
     static uint8_t vrtback[sizeof VrtBack], first[sizeof Virtual], screens[2][64000];
     std::memset(Virtual, base, sizeof Virtual);
@@ -218,15 +228,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fill_edges(seed);
     tpoly(c);
     std::memcpy(first, Virtual, sizeof first);
-    std::memset(Virtual, base, sizeof Virtual);
-    fill_edges(~seed * 2654435761u);
-    tpoly(c);
-    FUZZ_CHECK(std::memcmp(first, Virtual, sizeof Virtual) == 0,
-               "Tpoly depends on the edge tables' leftovers");
     FUZZ_CHECK(std::memcmp(vrtback, VrtBack, sizeof VrtBack) == 0, "VrtBack untouched");
 
-    // Every faster form writes the same bytes as the plain one, over other leftovers (the
-    // plain one itself did so above).
+    // Every faster form writes the same bytes as the plain one, each over leftovers of its
+    // own: a picture that hung on them, in the plain form or in a faster one, would differ.
+    // The plain form, one add a column left of the viewport, is drawn this once.
     for (tpoly_form form : tpoly_forms) {
         if (form == tpoly_form::plain || !tpoly_form_available(form))
             continue;
@@ -234,7 +240,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fill_edges(seed * 31u + uint32_t(form));
         tpoly(c, form);
         FUZZ_CHECK(std::memcmp(first, Virtual, sizeof Virtual) == 0,
-                   "the %s form draws otherwise", tpoly_form_name(form));
+                   "the %s form, over other leftovers of the edge tables, draws otherwise",
+                   tpoly_form_name(form));
     }
 
     // Tpoly_limited, in every form, is the whole triangle held to the limits.
@@ -250,6 +257,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     make_limits(limits_kind, limits_bytes, seed ^ 0x3C3C3C3Cu, runs, limits);
     const tpoly_form was = tpoly_current_form();
     for (tpoly_form form : tpoly_forms) {
+        // a limited triangle in the plain form is drawn by the scalar one (tpoly_forms.cpp)
+        if (form == tpoly_form::plain && tpoly_form_available(tpoly_form::scalar))
+            continue;
         if (!tpoly_use_form(form))
             continue;
         std::memset(Virtual, base, sizeof Virtual);

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "fuzz.h"
+#include "platform/host/png_encode.h"
 #include "platform/vga.h"
 
 int y3d_toolkit_run(int argc, char** argv);
@@ -43,6 +44,8 @@ outcome run_toolkit()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz_enter_scratch_dir();
+    // A shot of the screen that an earlier run shot too takes the stream deflated then.
+    png_keep_deflates(true);
     std::string script(reinterpret_cast<const char*>(data), size);
     // Files named by the script stay in the scratch folder.
     if (script.find('/') != std::string::npos || size > 4096)

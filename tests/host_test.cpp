@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/host/pace.h"
+#include "platform/host/png_encode.h"
 #include "platform/host/png_file.h"
 #include "png_read.h"
 #include "run_demo.h"
@@ -134,6 +135,41 @@ TEST(Screenshot, TakesTheFirstFreeNameAndNeverOverwrites)
 
     EXPECT_FALSE(png_write_numbered(dir / "missing", image, path, error));
     EXPECT_NE(error.find("missing"), std::string::npos);
+}
+
+// Kept deflates give each picture the bytes it has without them: a picture one pixel from a
+// kept one, the same pixels in another shape or under other colours, and one kept before
+// four others pushed it out.
+TEST(PngEncode, KeptDeflatesGiveTheSameBytes)
+{
+    struct picture {
+        int width, height;
+        std::vector<uint8_t> pixels;
+        uint8_t red;
+    };
+    std::vector<uint8_t> blank(800 * 60, 0), dot = blank, stripes(800 * 60);
+    dot[800 * 30 + 400] = 7;
+    for (size_t i = 0; i < stripes.size(); i++)
+        stripes[i] = uint8_t(i / 800 % 3);
+    const picture pictures[] = {
+        {800, 60, blank, 0}, {800, 60, dot, 0},     {800, 60, blank, 0}, {60, 800, blank, 0},
+        {800, 60, blank, 9}, {800, 60, stripes, 0}, {400, 120, dot, 0},  {800, 60, dot, 0},
+        {800, 60, blank, 0}, {800, 60, dot, 0},
+    };
+    auto encode = [](const picture& p) {
+        uint8_t colours[256][3] = {};
+        colours[7][0] = p.red;
+        std::vector<uint8_t> out;
+        EXPECT_TRUE(png_encode_indexed({p.width, p.height, p.pixels.data(), colours, 256}, out));
+        return out;
+    };
+    std::vector<std::vector<uint8_t>> plain;
+    for (const picture& p : pictures)
+        plain.push_back(encode(p));
+    png_keep_deflates(true);
+    for (size_t i = 0; i < std::size(pictures); i++)
+        EXPECT_EQ(encode(pictures[i]), plain[i]) << "picture " << i;
+    png_keep_deflates(false);
 }
 
 // Without --video: no display and no terminal on standard output means no view at all, and

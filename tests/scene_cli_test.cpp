@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -332,6 +333,17 @@ TEST_F(SceneTool, InfoCountsTheColoursOfEachTexture)
         << out;
 }
 
+TEST_F(SceneTool, InfoShowsThePaletteInColumns)
+{
+    std::vector<uint8_t> b = slurp(made_scene());
+    const uint8_t entries[] = {0, 7, 63, 10, 99, 100, 255, 5, 0};  // palette 8, 9 and 10
+    std::copy(std::begin(entries), std::end(entries),
+              b.begin() + std::ptrdiff_t(level_offset + 33 + 3 * 8));
+    spill(dir / "c.y3d", b);
+    run({"info", dir / "c.y3d"});
+    EXPECT_NE(out.find("\n    8:   0  7 63  10 99 100  255  5  0  "), std::string::npos) << out;
+}
+
 TEST_F(SceneTool, InfoJsonNamesEachWarning)
 {
     std::vector<uint8_t> b = slurp(made_scene());
@@ -343,6 +355,12 @@ TEST_F(SceneTool, InfoJsonNamesEachWarning)
               std::string::npos)
         << out;
     EXPECT_NE(out.find("\"vertices\": ["), std::string::npos);
+    // a name escaped where JSON needs it, the rest as it is
+    const char name[] = "a\"b\\c\x01\xe9 d";
+    std::copy(name, name + sizeof name, b.begin() + std::ptrdiff_t(level_offset));
+    spill(dir / "c.y3d", b);
+    run({"info", "--json", dir / "c.y3d"});
+    EXPECT_NE(out.find("\"nome\": \"a\\\"b\\\\c\\u0001\\u00e9 d\","), std::string::npos) << out;
     EXPECT_EQ(out.back(), '\n');
     // the JSON is well formed: a reader of its own, python's, takes it
     if (run_command("command -v python3").status == 0) {

@@ -156,6 +156,16 @@ TEST(scene_file, decode_reads_back_what_encode_writes)
     EXPECT_EQ(ys::decode_scene(short_file).vertex_list[7].z, 0.0f);
     EXPECT_EQ(ys::decode_scene(short_file).vertex_list[6].z, ys::cube_half_side);
     EXPECT_NE(ys::refusal(short_file), "");
+    // Cut anywhere, in a texture read whole or a field read byte by byte: what is there
+    // reads as itself, the rest as zero.
+    for (std::size_t cut :
+         {std::size_t(0), std::size_t(1), textures_offset + 1, textures_offset + 4096 * 3 + 7,
+          level_offset, level_offset + 5, std::size_t(scene_file_size) - 1}) {
+        std::vector<std::uint8_t> whole = b;
+        std::fill(whole.begin() + std::ptrdiff_t(cut), whole.end(), 0);
+        const std::vector<std::uint8_t> cut_file(b.begin(), b.begin() + std::ptrdiff_t(cut));
+        EXPECT_EQ(ys::decode_scene(cut_file), ys::decode_scene(whole)) << cut << " bytes";
+    }
     b[0] = 0x26;
     b[1] = 0x66;  // mark with its bytes swapped, as a big-endian writer would leave it
     EXPECT_NE(ys::refusal(b), "");

@@ -39,7 +39,11 @@ std::string folder_of(const std::string& path)
 std::vector<std::uint8_t> read_input(const std::string& path)
 {
     const std::string text = read_text(path);
-    return {text.begin(), text.end()};
+    // one copy of the whole, not a byte at a time
+    std::vector<std::uint8_t> bytes(text.size());
+    if (!text.empty())
+        std::memcpy(bytes.data(), text.data(), text.size());
+    return bytes;
 }
 
 std::string read_text(const std::string& path)

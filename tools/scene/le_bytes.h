@@ -1,9 +1,11 @@
 // le_bytes.h -- little-endian writing and reading of the fields of the tool's files
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace y3d::scene {
@@ -49,6 +51,15 @@ public:
         return lo | (std::uint32_t(u16()) << 16);
     }
     float f32() { return std::bit_cast<float>(u32()); }
+    // n bytes at once, as n calls of u8 give them: a texture is 4,096 of them.
+    void bytes(std::uint8_t* out, std::size_t n)
+    {
+        const std::size_t held = pos_ < in_.size() ? std::min(n, in_.size() - pos_) : 0;
+        if (held)
+            std::memcpy(out, in_.data() + pos_, held);
+        std::memset(out + held, 0, n - held);
+        pos_ += n;
+    }
     std::size_t pos() const { return pos_; }
 
 private:

@@ -342,10 +342,7 @@ int cmd_info(const parsed& p, std::ostream& out)
         print_info_json(path, bytes, s, findings, out);
     else
         print_info(path, bytes, s, findings, out);
-    for (const finding& f : findings)
-        if (!f.harmless)
-            return 1;
-    return 0;
+    return shows_as_intended(findings) ? 0 : 1;
 }
 
 int cmd_export(const parsed& p)

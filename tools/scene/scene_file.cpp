@@ -96,8 +96,7 @@ scene_data decode_scene(const std::vector<std::uint8_t>& bytes)
           &s.texts, &s.objs, &s.levels, &s.players})
         *v = r.i16();
     for (texture& t : s.textures)
-        for (std::uint8_t& b : t)
-            b = r.u8();
+        r.bytes(t.data(), t.size());
     for (char& c : s.nome)
         c = char(r.u8());
     for (rgb& c : s.paleta) {

@@ -38,6 +38,19 @@ colours_used colours_of(const texture& t)
     return u;
 }
 
+// " %2d" and "  %2d" of a byte by hand: a printf for each of the palette's 768 values was
+// a tenth of an info.
+char* put_2d(char* at, int v, const char* gap)
+{
+    while (*gap)
+        *at++ = *gap++;
+    if (v >= 100)
+        *at++ = char('0' + v / 100);
+    *at++ = v >= 10 ? char('0' + v / 10 % 10) : ' ';
+    *at++ = char('0' + v % 10);
+    return at;
+}
+
 std::string num(std::size_t n)
 {
     std::string s = std::to_string(n);
@@ -69,27 +82,39 @@ void check_range(std::vector<finding>& out, int face_no, const char* field, int 
 {
     if (v >= lo && v <= hi)
         return;
-    out.push_back({"face " + std::to_string(face_no), field,
-                   std::string(field) + " = " + std::to_string(v) + " is outside " +
-                       std::to_string(lo) + ".." + std::to_string(hi) + " (" + what + ")"});
+    // one string each, not a chain of them: a fuzzed file has a hundred of these
+    char where[16], message[160];
+    std::snprintf(where, sizeof where, "face %d", face_no);
+    std::snprintf(message, sizeof message, "%s = %d is outside %d..%d (%s)", field, v, lo, hi,
+                  what);
+    out.push_back({where, field, message});
 }
 
 std::string json_string(const std::string& s)
 {
-    std::string out = "\"";
-    for (unsigned char c : s) {
+    std::string out;
+    out.reserve(s.size() + 2);
+    out += '"';
+    // runs of characters that need no escape go in whole
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < s.size(); i++) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c != '"' && c != '\\' && c >= 0x20 && c < 0x7f)
+            continue;
+        out.append(s, run, i - run);
+        run = i + 1;
         if (c == '"' || c == '\\') {
             out += '\\';
             out += char(c);
-        } else if (c < 0x20 || c >= 0x7f) {
+        } else {
             char buf[8];
             std::snprintf(buf, sizeof buf, "\\u%04x", c);
             out += buf;
-        } else {
-            out += char(c);
         }
     }
-    return out + "\"";
+    out.append(s, run);
+    out += '"';
+    return out;
 }
 
 std::string json_float(float v)
@@ -101,6 +126,8 @@ std::string json_float(float v)
     return buf;
 }
 
+}  // namespace
+
 bool shows_as_intended(const std::vector<finding>& findings)
 {
     for (const finding& f : findings)
@@ -108,8 +135,6 @@ bool shows_as_intended(const std::vector<finding>& findings)
             return false;
     return true;
 }
-
-}  // namespace
 
 std::string clear_colour_not_black(const palette& pal)
 {
@@ -122,7 +147,8 @@ std::string clear_colour_not_black(const palette& pal)
            "and behind the text in mode 13h";
 }
 
-std::vector<finding> check_scene(const std::vector<std::uint8_t>& bytes, const scene_data& s)
+std::vector<finding> check_scene(const std::vector<std::uint8_t>& bytes, const scene_data& s,
+                                 escape_finder escape_of)
 {
     std::vector<finding> out;
     if (bytes.size() < 2 || bytes[0] != 0x66 || bytes[1] != 0x26) {
@@ -206,7 +232,7 @@ std::vector<finding> check_scene(const std::vector<std::uint8_t>& bytes, const s
         }
     }
     if (coordinates_usable) {
-        if (const auto escape = leaves_block(s.vertex_list)) {
+        if (const auto escape = escape_of(s.vertex_list)) {
             char where[160];
             if (escape->projected)
                 std::snprintf(where, sizeof where, "lands at (%d, %d)", escape->px, escape->py);
@@ -245,12 +271,14 @@ void print_info(const std::string& name, const std::vector<std::uint8_t>& bytes,
     for (int i = 0; i < 256; i += 8) {
         char line[128];
         int n = std::snprintf(line, sizeof line, "  %3d:", i);
+        char* at = line + n;
         for (int j = i; j < i + 8; j++) {
             const rgb& c = s.paleta[std::size_t(j)];
-            n += std::snprintf(line + n, sizeof line - std::size_t(n), "  %2d %2d %2d", c.r,
-                               c.g, c.b);
+            at = put_2d(at, c.r, "  ");
+            at = put_2d(at, c.g, " ");
+            at = put_2d(at, c.b, " ");
         }
-        out << line << "\n";
+        out.write(line, at - line) << "\n";
     }
 
     out << "textures (lowest..highest index, colours used):\n";

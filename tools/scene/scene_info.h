@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "scene_data.h"
+#include "view_check.h"
 
 namespace y3d::scene {
 
@@ -22,7 +23,15 @@ struct finding {
 // it to be; "" when it is.
 std::string clear_colour_not_black(const palette& pal);
 
-std::vector<finding> check_scene(const std::vector<std::uint8_t>& bytes, const scene_data& s);
+// `escape_of` is how the object's rotations are tried: leaves_block, or an answer of it kept
+// for the same vertices.
+using escape_finder =
+    std::optional<view_escape> (*)(const std::array<vertex, vertex_count>& vertices);
+std::vector<finding> check_scene(const std::vector<std::uint8_t>& bytes, const scene_data& s,
+                                 escape_finder escape_of = leaves_block);
+
+// No finding but harmless ones: info's verdict, and its exit status 0.
+bool shows_as_intended(const std::vector<finding>& findings);
 
 // The report as text or as JSON; `name` is the file as the user gave it.
 void print_info(const std::string& name, const std::vector<std::uint8_t>& bytes,

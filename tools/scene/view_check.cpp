@@ -51,6 +51,24 @@ struct chord_table {
     }
 };
 
+// The smooth form of the table and its slopes at each whole angle, which the bounds over a
+// box take at the box's middle: worked out once, not at each box.
+struct smooth_table {
+    struct at {
+        double s, c, ds, dc;
+    } angle[360];
+    smooth_table()
+    {
+        constexpr double step = 0.0175, quarter = 90 * 0.0175;
+        for (int a = 0; a < 360; a++) {
+            const double centre = a;
+            angle[a] = {std::sin(step * centre), std::sin(step * centre + quarter),
+                        step * std::cos(step * centre),
+                        step * std::cos(step * centre + quarter)};
+        }
+    }
+};
+
 void ready_seno()
 {
     static const bool done = (initseno(), true);
@@ -176,24 +194,25 @@ private:
     // Clears from `open` the corners that stay inside over the box.
     verdict judge(const angle_box& b, unsigned& open) const
     {
-        constexpr double step = 0.0175, quarter = 90 * 0.0175;
+        constexpr double step = 0.0175;
         int mid[3];
-        double centre[3], half[3], spread = 0, half_sum = 0;
+        double half[3], spread = 0, half_sum = 0;
         for (int i = 0; i < 3; i++) {
             mid[i] = (b.lo[i] + b.hi[i]) / 2;
             const int reach = std::max(mid[i] - b.lo[i], b.hi[i] - mid[i]);
             spread += chord_[reach];
-            centre[i] = mid[i];
             half[i] = reach;
             half_sum += half[i];
         }
         // plane rotation factors at the middle, and their derivatives per step
+        static const smooth_table smooth;
         double s[3], c[3], ds[3], dc[3];
         for (int i = 0; i < 3; i++) {
-            s[i] = std::sin(step * centre[i]);
-            c[i] = std::sin(step * centre[i] + quarter);
-            ds[i] = step * std::cos(step * centre[i]);
-            dc[i] = step * std::cos(step * centre[i] + quarter);
+            const smooth_table::at& f = smooth.angle[mid[i]];
+            s[i] = f.s;
+            c[i] = f.c;
+            ds[i] = f.ds;
+            dc[i] = f.dc;
         }
         // second derivatives of a factor are at most step², the other factors stretch by
         // at most 1.01: the remainder, for a vector of unit length

@@ -58,7 +58,54 @@ void chunk(std::vector<uint8_t>& out, const char (&name)[5], const uint8_t* data
     put32(out, crc_of(out.data() + start, size + 4));
 }
 
+// The zlib stream of `rows`, into `z`; false if it could not be made.
+bool deflate_rows(std::vector<uint8_t>& rows, std::vector<uint8_t>& z)
+{
+    int zlen = 0;
+    unsigned char* out = stbi_zlib_compress(rows.data(), int(rows.size()), &zlen, 8);
+    if (!out)
+        return false;
+    z.assign(out, out + zlen);
+    std::free(out);
+    return true;
+}
+
+// Rows and their stream, the oldest written over first.
+struct kept_deflate {
+    std::vector<uint8_t> rows, z;
+};
+constexpr size_t deflates_kept = 4;
+bool keeping_deflates = false;
+std::array<kept_deflate, deflates_kept> kept;
+size_t next_kept = 0;
+
+bool deflate_rows_kept(std::vector<uint8_t>& rows, std::vector<uint8_t>& z)
+{
+    for (const kept_deflate& k : kept)
+        if (k.rows.size() == rows.size() && !k.z.empty() &&
+            std::memcmp(k.rows.data(), rows.data(), rows.size()) == 0) {
+            z = k.z;
+            return true;
+        }
+    if (!deflate_rows(rows, z))
+        return false;
+    kept_deflate& k = kept[next_kept];
+    next_kept = (next_kept + 1) % deflates_kept;
+    k.rows = rows;
+    k.z = z;
+    return true;
+}
+
 }  // namespace
+
+void png_keep_deflates(bool on)
+{
+    keeping_deflates = on;
+    if (!on) {
+        kept = {};
+        next_kept = 0;
+    }
+}
 
 bool png_encode_indexed(const png_indexed& image, std::vector<uint8_t>& out)
 {
@@ -91,14 +138,12 @@ bool png_encode_indexed(const png_indexed& image, std::vector<uint8_t>& out)
     std::vector<uint8_t> rows((w + 1) * h);
     for (size_t y = 0; y < h; y++)
         std::memcpy(&rows[y * (w + 1) + 1], image.pixels + y * w, w);
-    int zlen = 0;
-    unsigned char* z = stbi_zlib_compress(rows.data(), int(rows.size()), &zlen, 8);
-    if (!z) {
+    std::vector<uint8_t> z;
+    if (!(keeping_deflates ? deflate_rows_kept(rows, z) : deflate_rows(rows, z))) {
         out.clear();
         return false;
     }
-    chunk(out, "IDAT", z, size_t(zlen));
-    std::free(z);
+    chunk(out, "IDAT", z.data(), z.size());
 
     chunk(out, "IEND", nullptr, 0);
     return true;

@@ -19,3 +19,9 @@ struct png_indexed {
 // `colour_count` entries. False for a picture that has no pixels, no colours or more than
 // 256.
 bool png_encode_indexed(const png_indexed& image, std::vector<uint8_t>& out);
+
+// Keep the last few deflated pixel streams and give the same bytes again for the same rows
+// (the fuzz targets, which shoot the same screen in run after run: one deflate of an 800 x
+// 600 screen costs as much as a hundred scripts). Off unless asked for; what it keeps is
+// let go when it is turned off.
+void png_keep_deflates(bool on);
