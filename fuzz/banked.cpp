@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     xres = yres = 0;
     model_reset();
     // Video memory is held against the model before anything can write over what a plot
-    // got wrong, and at the end: before a mode set that clears, the part it clears, when
+    // got wrong, and at the end: before a mode set that clears, the bytes it clears, when
     // plots went before; before a plot, the byte it lands on; at the end, the whole
     // megabyte, with what every mode set cleared or left.
     bool plotted = false;    // since the last check
