@@ -35,9 +35,9 @@ report_text& report_text::put_g(float v, int precision)
 {
     // as printf's %g of the float's double, which is what an ostream writes
     char buf[48];
-    const char* end =
-        std::to_chars(buf, buf + sizeof buf, double(v), std::chars_format::general, precision)
-            .ptr;
+    const char* end = std::to_chars(buf, buf + sizeof buf, double(v),
+                                    std::chars_format::general, precision)
+                          .ptr;
     return *this << std::string_view(buf, std::size_t(end - buf));
 }
 

@@ -19,15 +19,15 @@ public:
     report_text& operator<<(const std::string& v) { return *this << std::string_view(v); }
     report_text& operator<<(char c) { return *this << std::string_view(&c, 1); }
     template <std::signed_integral T>
-        requires(!std::same_as<T, char> && !std::same_as<T, signed char>)
-    report_text& operator<<(T v)
+    requires(!std::same_as<T, char> && !std::same_as<T, signed char>) report_text&
+    operator<<(T v)
     {
         return put_signed(v);
     }
     template <std::unsigned_integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, unsigned char> &&
-                 !std::same_as<T, char>)
-    report_text& operator<<(T v)
+    requires(!std::same_as<T, bool> && !std::same_as<T, unsigned char> &&
+             !std::same_as<T, char>) report_text&
+    operator<<(T v)
     {
         return put_unsigned(v);
     }

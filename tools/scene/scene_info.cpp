@@ -311,9 +311,9 @@ void info_report(std::string& into, const std::string& name,
     out << "faces (p1 p2 p3 | texel coordinates | txn):\n";
     for (int k = 0; k < face_count; k++) {
         const face& f = s.face_list[std::size_t(k)];
-        out << (k + 1 < 10 ? "   " : "  ") << k + 1 << ": " << f.p1 << " " << f.p2 << " " << f.p3
-            << " | (" << f.tx1 << "," << f.ty1 << ") (" << f.tx2 << "," << f.ty2 << ") ("
-            << f.tx3 << "," << f.ty3 << ") | " << f.txn;
+        out << (k + 1 < 10 ? "   " : "  ") << k + 1 << ": " << f.p1 << " " << f.p2 << " "
+            << f.p3 << " | (" << f.tx1 << "," << f.ty1 << ") (" << f.tx2 << "," << f.ty2
+            << ") (" << f.tx3 << "," << f.ty3 << ") | " << f.txn;
         if (f.cor || f.midz || f.culled)
             out << "  cor " << f.cor << " midz " << f.midz << " culled " << f.culled;
         out << "\n";

@@ -314,8 +314,9 @@ private:
             double slope = 0;
             for (int i = 0; i < 3; i++)
                 slope += std::fabs(la * smooth[1 + i][axis] + lz * smooth[1 + i][2]) * half[i];
-            const double width =
-                std::min(length * ball, std::fabs(gap) + slope + length * rest) + spread * round;
+            const double width = std::min(length * ball,
+                                          std::fabs(gap) + slope + length * rest) +
+                                 spread * round;
             lo = centre - width;
             hi = centre + width;
         }
@@ -359,13 +360,15 @@ private:
         for (const edge& e : edges) {
             double lo, hi;
             // the inner side, with the margin on the block's side
-            range(e.axis, e.scale, -((e.upper ? e.at - margin : e.at + margin) - e.mid), lo, hi);
+            const double inner = e.upper ? e.at - margin : e.at + margin;
+            range(e.axis, e.scale, -(inner - e.mid), lo, hi);
             if (e.upper ? !(hi <= 0) : !(lo > 0))
                 inside = false;
             if (!in_front)
                 continue;
             // the outer side, with the margin beyond
-            range(e.axis, e.scale, -((e.upper ? e.at + margin : e.at - margin) - e.mid), lo, hi);
+            const double outer = e.upper ? e.at + margin : e.at - margin;
+            range(e.axis, e.scale, -(outer - e.mid), lo, hi);
             if (e.upper ? lo > 0 : hi <= 0)
                 return verdict::outside;
         }
