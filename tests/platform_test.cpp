@@ -285,6 +285,33 @@ TEST_F(ConsoleScreen, WrapsAtTheLastColumnAndScrollsAtTheBottom)
     EXPECT_EQ(bios_text_cursor.row, 24);
 }
 
+// Function 06h with AL = 0 blanks its window, cut at the screen's last row and column, and
+// leaves every other cell as it was.
+TEST_F(ConsoleScreen, BlanksAWindowCutAtTheScreensEdge)
+{
+    struct window {
+        uint8_t top, left, bottom, right;
+    };
+    for (window w : {window{2, 3, 4, 70}, window{23, 75, 30, 200}, window{5, 9, 4, 9}}) {
+        SCOPED_TRACE(int(w.top));
+        for (uint16_t cell = 0; cell < 80 * 25; cell++) {
+            pokeb(pc_text_segment, uint16_t(cell * 2), 'x');
+            pokeb(pc_text_segment, uint16_t(cell * 2 + 1), 0x07);
+        }
+        REGS r{};
+        r.h.ah = 0x06;
+        r.h.bh = 0x4E;
+        r.h.ch = w.top, r.h.cl = w.left, r.h.dh = w.bottom, r.h.dl = w.right;
+        int86(0x10, &r, &r);
+        for (int row = 0; row < 25; row++)
+            for (int col = 0; col < 80; col++) {
+                bool in = row >= w.top && row <= w.bottom && col >= w.left && col <= w.right;
+                EXPECT_EQ(text(row, col, 1), in ? " " : "x") << row << "," << col;
+                EXPECT_EQ(attribute(row, col), in ? 0x4E : 0x07) << row << "," << col;
+            }
+    }
+}
+
 // Mode 13h: 40 × 25 cells of 8 × 8 pixels, drawn by the teletype in its colour on 0.
 class GraphicsTeletype : public ConsoleScreen {
 protected:

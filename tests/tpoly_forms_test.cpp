@@ -741,7 +741,10 @@ TEST(RepeatedSum, EqualsOneAddAtATimeAcrossTheRange)
 // The adds that steady_adds counts keep the ceiling, each as the loop takes it, and its
 // closed-form step lands where the loop lands; on the rows that take that way (16-bit
 // starts, steps of 1/32 or less) it counts most of the adds that keep the ceiling, the
-// rest lying past the end of a binade.
+// rest lying past the end of a binade. The AVX2 form, eight sums side by side, counts the
+// same adds with the same step. Besides the runs of the sums' test and rows near the eye,
+// sums within a few ulps of a whole number, and sums that land on one exactly after a few
+// adds (the next add moves the ceiling: the count must stop there).
 TEST(SteadyAdds, KeepTheCeilingAndLandWhereTheLoopLands)
 {
     auto same_ceiling = [](float a, float b) {
@@ -754,27 +757,58 @@ TEST(SteadyAdds, KeepTheCeilingAndLandWhereTheLoopLands)
     for (int n = 0; n < 40000; n++)  // the rows of faces near the eye
         cases.push_back({float(int(rng() % 200) - 100) + float(rng() % 1024) / 1024,
                          float(double(int(rng() % 129) - 64) / double(1 + rng() % 65535))});
-    int64_t counted = 0, kept = 0;
-    for (const auto& [s, m] : cases) {
-        const int32_t most = 1 + int32_t(rng() % 300);
-        int32_t step;
-        const int32_t k = tpoly_spans::steady_adds(s, m, most, step);
-        ASSERT_TRUE(k >= 0 && k <= most) << std::hexfloat << s << " + " << m << ": " << k;
-        float t = s;
-        int32_t j = 0;
-        for (; j < most; j++) {
-            const float next = t + m;
-            if (!same_ceiling(next, s))
-                break;
-            t = next;
-            if (j + 1 == k && !std::isnan(s)) {
-                ASSERT_EQ(bits(t), bits(s) + uint32_t(k) * uint32_t(step))
-                    << std::hexfloat << s << " + " << m << " x " << k;
-            }
+    for (int n = 0; n < 40000; n++) {  // knife edges
+        const float whole = float(int(rng() % 2000) - 1000);
+        const float m = float(std::ldexp(double(1 + rng() % 4096), -int(12 + rng() % 20))) *
+                        (rng() % 2 ? 1.0f : -1.0f);
+        float s = whole;
+        if (n % 2) {
+            for (int u = int(rng() % 4); u > 0; u--)
+                s = std::nextafter(s, rng() % 2 ? INFINITY : -INFINITY);
+        } else {
+            s = whole - float(1 + rng() % 40) * m;  // exact: a few multiples of a power of two
         }
-        ASSERT_LE(k, j) << std::hexfloat << s << " + " << m << ": the ceiling moves after " << j;
-        if (std::fabs(m) <= 1.0f / 32 && std::fabs(s) <= 65536)
-            counted += k, kept += j;
+        cases.push_back({s, m});
+    }
+    const bool avx2 = tpoly_form_available(tpoly_form::avx2);
+    int64_t counted = 0, kept = 0;
+    for (size_t i = 0; i + 8 <= cases.size(); i += 8) {
+        float s8[8], m8[8];
+        int32_t most8[8], k8[8], step8[8];
+        for (int l = 0; l < 8; l++)
+            s8[l] = cases[i + l].first, m8[l] = cases[i + l].second,
+            most8[l] = 1 + int32_t(rng() % 300);
+        if (avx2)
+            tpoly_spans::steady_adds_avx2(s8, m8, most8, k8, step8);
+        for (int l = 0; l < 8; l++) {
+            const float s = s8[l], m = m8[l];
+            const int32_t most = most8[l];
+            int32_t step;
+            const int32_t k = tpoly_spans::steady_adds(s, m, most, step);
+            ASSERT_TRUE(k >= 0 && k <= most) << std::hexfloat << s << " + " << m << ": " << k;
+            if (avx2) {
+                ASSERT_EQ(k8[l], k) << std::hexfloat << "avx2, " << s << " + " << m;
+                if (k > 0) {
+                    ASSERT_EQ(step8[l], step) << std::hexfloat << "avx2, " << s << " + " << m;
+                }
+            }
+            float t = s;
+            int32_t j = 0;
+            for (; j < most; j++) {
+                const float next = t + m;
+                if (!same_ceiling(next, s))
+                    break;
+                t = next;
+                if (j + 1 == k && !std::isnan(s)) {
+                    ASSERT_EQ(bits(t), bits(s) + uint32_t(k) * uint32_t(step))
+                        << std::hexfloat << s << " + " << m << " x " << k;
+                }
+            }
+            ASSERT_LE(k, j) << std::hexfloat << s << " + " << m << ": the ceiling moves after "
+                            << j;
+            if (std::fabs(m) <= 1.0f / 32 && std::fabs(s) <= 65536)
+                counted += k, kept += j;
+        }
     }
     EXPECT_GE(counted * 4, kept * 3) << "the closed form takes " << counted << " of " << kept;
 }

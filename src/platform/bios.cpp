@@ -23,11 +23,14 @@ constexpr int graphics_line_bytes = graphics_width * glyph_size;  // one row of 
 
 void blank_text_window(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attr)
 {
+    // The text segment is conventional memory, one flat span: every reset of the PC blanks
+    // the whole screen, and a call for each of its 4,000 bytes made that slow.
+    uint8_t* text = MK_FP(pc_text_segment, 0);
     for (int row = top; row <= bottom && row < text_rows; row++)
         for (int col = left; col <= right && col < text_columns; col++) {
-            uint16_t cell = text_cell_offset(row, col);
-            pokeb(pc_text_segment, cell, ' ');
-            pokeb(pc_text_segment, uint16_t(cell + 1), attr);
+            uint8_t* cell = text + text_cell_offset(row, col);
+            cell[0] = ' ';
+            cell[1] = attr;
         }
     if (bios_on_text_blank)
         bios_on_text_blank(top, left, bottom, right, attr);

@@ -20,4 +20,9 @@ const Tspan* fill_few(int32_t top, int32_t bottom, int16_t txn, const Tspan* lim
 // the bits of s). 0 where the next add must be taken as it stands.
 int32_t steady_adds(float s, float m, int32_t most, int32_t& step);
 
+// steady_adds for eight sums at once, a lane each, as the AVX2 form finds eight rows' spans
+// side by side (its caller checks that the machine has AVX2).
+void steady_adds_avx2(const float (&s)[8], const float (&m)[8], const int32_t (&most)[8],
+                      int32_t (&kept)[8], int32_t (&step)[8]);
+
 }  // namespace tpoly_spans

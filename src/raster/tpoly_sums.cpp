@@ -45,6 +45,29 @@ template <typename vi, typename vf, int P, bool shifts>
         Mi[p] = (mb[p] & 0x7FFFFF) | (~subnormal & 0x800000);
         Mm[p] = __builtin_convertvector(Mi[p], vf);
     }
+    // Where a binade holds few steps (|s| below 32 |m|: about zero, where many runs start)
+    // a round costs more than the adds it takes, so those adds go one by one, eight at a
+    // time; each lane leaves that range within some 64 adds.
+    for (int p = 0; p < P; p++) {
+        vi b = sb[p], to_go = left[p];
+        const vf far = (vf)(mb[p] & 0x7FFFFFFF) * 32.0f;
+        for (;;) {
+            const vi near = (to_go > 0) & ((vf)(b & 0x7FFFFFFF) < far);
+            uint64_t w[W / 2];
+            std::memcpy(w, &near, sizeof w);
+            uint64_t any = 0;
+            for (uint64_t x : w)
+                any |= x;
+            if (any == 0)
+                break;
+            for (int j = 0; j < 8; j++) {
+                const vi go = to_go > 0;
+                b = Y3D_PICK(go, (vi)((vf)b + (vf)mb[p]), b);
+                to_go += go;
+            }
+        }
+        sb[p] = b, left[p] = to_go;
+    }
     for (bool more = true; more;) {
         more = false;
         for (int p = 0; p < P; p++) {
