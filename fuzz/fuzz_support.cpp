@@ -3,7 +3,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 
 #include "fuzz.h"
@@ -12,21 +11,20 @@ bool fuzz_replaying = false;
 
 FUZZ_UNTRACED bool fuzz_thorough(const uint8_t* data, size_t size, unsigned one_in)
 {
-    // FNV-1a over 8 bytes a step (a byte a step was a fiftieth of a scene_info run), then
-    // the high bits, which every byte reaches, mixed down
-    constexpr uint64_t prime = 1099511628211u;
+    // FNV-1a eight bytes a step, then mixed so that every bit reaches the low ones: a byte a
+    // step, one dependent multiply each, cost a scene input a fiftieth of its run
     uint64_t h = 14695981039346656037u;
     size_t i = 0;
     for (; i + 8 <= size; i += 8) {
         uint64_t word;
         std::memcpy(&word, data + i, sizeof word);
-        h = (h ^ word) * prime;
+        h = (h ^ word) * 1099511628211u;
     }
     for (; i < size; i++)
-        h = (h ^ data[i]) * prime;
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdu;
-    h ^= h >> 33;
+        h = (h ^ data[i]) * 1099511628211u;
+    h = (h ^ h >> 30) * 0xbf58476d1ce4e5b9u;
+    h = (h ^ h >> 27) * 0x94d049bb133111ebu;
+    h ^= h >> 31;
     return fuzz_replaying || h % one_in == 0;
 }
 

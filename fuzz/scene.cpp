@@ -3,7 +3,8 @@
 //
 // Checks: the report is the one the bytes call for and the result matches it; odp is a
 // permutation ordered by key; both forms of drawfaces, with every form of Tpoly, leave the
-// same Virtual; nothing but Virtual (and the working fields) changes.
+// same Virtual (the uncovered form where it does not make the plain form's calls of Tpoly);
+// nothing but Virtual (and the working fields) changes.
 #include <cmath>
 
 #include "fuzz.h"
@@ -98,8 +99,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const tpoly_form tpoly_was = tpoly_current_form();
         const drawfaces_form faces_was = drawfaces_current_form();
         bool drawn = false;
+        // Where the uncovered form takes no route of its own, it makes the plain form's
+        // calls of Tpoly, with the same arguments in the same order (what Tpoly draws does
+        // not hang on what its edge tables held, which the raster target holds every form
+        // to): its four drawings would repeat the plain form's. One input in eight, and
+        // every input of a replay, draws them all the same.
+        const bool uncovered_own = drawfaces_uncovered_own_route(face, vertex) ||
+                                   fuzz_thorough(data, size, 8);
         for (drawfaces_form how : {drawfaces_form::plain, drawfaces_form::uncovered})
             for (tpoly_form form : tpoly_forms) {
+                if (how == drawfaces_form::uncovered && !uncovered_own)
+                    break;
                 if (!tpoly_use_form(form))
                     continue;
                 drawfaces_use_form(how);

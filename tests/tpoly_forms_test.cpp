@@ -536,6 +536,8 @@ TEST_P(Forms, DrawingOnlyWhatNearerFacesLeaveIsTheSamePicture)
         }
         for (int k = 1; k <= face_count; k++)  // slot 12 is drawn first
             odp[k] = int16_t(face_count + 1 - k);
+        // what the case is for, and what the scene fuzz target relies on to draw it
+        ASSERT_TRUE(drawfaces_uncovered_own_route(face, vertex)) << c.what;
         for (uint8_t& b : plain)
             b = uint8_t(rng());
         fast = plain;

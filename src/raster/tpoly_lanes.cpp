@@ -381,7 +381,8 @@ template <bool sse41>
 // Whether every texel offset of a row of n pixels from (tx, ty), steps (mtx, mty), lies in
 // the table (texture base included). The sums run between their first and their exact last
 // value, give or take each add's rounding: at most half an ulp, 2^-24 of the largest value.
-inline bool stays_in_table(float tx, float mtx, float ty, float mty, int32_t n, int32_t base)
+[[gnu::always_inline]] inline bool stays_in_table(float tx, float mtx, float ty, float mty,
+                                                  int32_t n, int32_t base)
 {
     auto ceilings = [n](float s, float m, double& lo, double& hi) {
         const double k = n - 1, end = double(s) + k * double(m);
@@ -425,7 +426,7 @@ template <bool bmi>
 struct ends {
     const Tedge &left, &right;
 };
-inline ends row_ends(int32_t y)
+[[gnu::always_inline]] inline ends row_ends(int32_t y)
 {
     const Tedge& e1 = Tedge1[y];
     const Tedge& e2 = Tedge2[y];
@@ -437,7 +438,8 @@ inline ends row_ends(int32_t y)
 struct drawn {
     int32_t x0, n;
 };
-inline drawn drawn_columns(int32_t y, int32_t left_x, int32_t right_x, const Tspan* limits)
+[[gnu::always_inline]] inline drawn drawn_columns(int32_t y, int32_t left_x, int32_t right_x,
+                                                  const Tspan* limits)
 {
     const int32_t from = limits ? std::max<int32_t>(limits[y].left, 0) : 0;
     const int32_t to = limits ? std::min<int32_t>(limits[y].right, viewport_width) : viewport_width;

@@ -71,14 +71,12 @@ bool drawable(const Yface_H& f)
            projected[f.p2] && projected[f.p3];
 }
 
-}  // namespace
-
-void drawfaces(const Yface_H (&face)[face_count + 1],
-               const Yvertex_H (&vertex)[vertex_count + 1])
+// Tpoly's arguments for each face that drawfaces hands on, in its order: farthest first,
+// back faces and tiny faces dropped.
+template <typename Draw>
+void each_passing(const Yface_H (&face)[face_count + 1],
+                  const Yvertex_H (&vertex)[vertex_count + 1], Draw&& draw)
 {
-    // the uncovered form takes every face that passes, in the same order, before drawing
-    const bool gather = faces_form == drawfaces_form::uncovered;
-    face_calls passed;
     for (int k = face_count; k >= 1; k--) {
         const Yface_H& f = face[odp[k]];
         if (!drawable(f))
@@ -92,14 +90,39 @@ void drawfaces(const Yface_H (&face)[face_count + 1],
                                 int64_t(x2 - x1) * int64_t(y3 - y1);
         if (visible >= -100)
             continue;
-        if (gather)
-            passed.call[passed.n++] = {
-                {x1, y1, f.tx1, f.ty1, x2, y2, f.tx2, f.ty2, x3, y3, f.tx3, f.ty3, f.txn}};
-        else
-            Tpoly(x1, y1, f.tx1, f.ty1, x2, y2, f.tx2, f.ty2, x3, y3, f.tx3, f.ty3, f.txn);
+        draw(face_call{
+            {x1, y1, f.tx1, f.ty1, x2, y2, f.tx2, f.ty2, x3, y3, f.tx3, f.ty3, f.txn}});
     }
-    if (gather)
-        draw_uncovered(passed);
+}
+
+face_calls passing(const Yface_H (&face)[face_count + 1],
+                   const Yvertex_H (&vertex)[vertex_count + 1])
+{
+    face_calls passed;
+    each_passing(face, vertex, [&](const face_call& c) { passed.call[passed.n++] = c; });
+    return passed;
+}
+
+}  // namespace
+
+void drawfaces(const Yface_H (&face)[face_count + 1],
+               const Yvertex_H (&vertex)[vertex_count + 1])
+{
+    // the uncovered form takes every face that passes, in the same order, before drawing
+    if (faces_form == drawfaces_form::uncovered) {
+        draw_uncovered(passing(face, vertex));
+        return;
+    }
+    each_passing(face, vertex, [](const face_call& c) {
+        const int16_t* a = c.a;
+        Tpoly(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12]);
+    });
+}
+
+bool drawfaces_uncovered_own_route(const Yface_H (&face)[face_count + 1],
+                                   const Yvertex_H (&vertex)[vertex_count + 1])
+{
+    return uncovered_pays(passing(face, vertex));
 }
 
 drawfaces_form drawfaces_current_form()

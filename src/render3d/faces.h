@@ -27,3 +27,8 @@ void drawfaces(const Yface_H (&face)[face_count + 1],
 enum class drawfaces_form : uint8_t { plain, uncovered };
 drawfaces_form drawfaces_current_form();
 void drawfaces_use_form(drawfaces_form form);
+// Whether the uncovered form takes a route of its own for this frame (asked right after
+// sortfaces, as drawfaces is): where it does not, it hands Tpoly the plain form's faces
+// whole, in the same order, the same calls.
+bool drawfaces_uncovered_own_route(const Yface_H (&face)[face_count + 1],
+                                   const Yvertex_H (&vertex)[vertex_count + 1]);

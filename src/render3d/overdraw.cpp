@@ -247,9 +247,14 @@ void draw_covered(const face_call (&calls)[face_count], int n)
 
 }  // namespace
 
+bool uncovered_pays(const face_calls& faces)
+{
+    return faces_overlap(faces.call, faces.n);
+}
+
 void draw_uncovered(const face_calls& faces)
 {
-    if (faces_overlap(faces.call, faces.n)) {
+    if (uncovered_pays(faces)) {
         draw_covered(faces.call, faces.n);
         return;
     }

@@ -22,3 +22,6 @@ struct face_calls {
 // draws each face only from the first to the last column of each row that they leave
 // (faces that nearer ones cover whole not at all); otherwise each face goes to Tpoly whole.
 void draw_uncovered(const face_calls& faces);
+// Whether draw_uncovered finds what nearer faces cover (where it pays, as above) rather
+// than handing every face to Tpoly whole.
+bool uncovered_pays(const face_calls& faces);
