@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "display/video.h"
+#include "raster/corners.h"
 
 Pcorner p[3];
 int16_t edge1[200];
@@ -13,18 +14,6 @@ namespace {
 
 constexpr int screen_width = 320;
 constexpr int screen_rows = 200;
-
-// ceil() of the running column, kept inside 16 bits: a column that far off the screen is
-// clipped away anyway, and converting a float beyond int16_t would be undefined.
-int16_t column(float xx)
-{
-    double c = std::ceil(double(xx));
-    if (c < -32768.0)
-        return -32768;
-    if (c > 32767.0)
-        return 32767;
-    return int16_t(c);
-}
 
 int16_t clip_column(int16_t x)
 {
@@ -48,7 +37,7 @@ void scan(int16_t xi, int16_t yi, int16_t xf, int16_t yf, int16_t e)
     // the table are walked but not stored, so the rows on it see the same sums.
     for (int y = yi; y <= yf; y++) {
         if (y >= 0 && y < screen_rows)
-            table[y] = column(xx);
+            table[y] = ceil_to_int16(xx);
         xx = xx + m;
     }
 }
@@ -59,15 +48,9 @@ void Poly(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3
     p[1] = {x2, y2};
     p[2] = {x3, y3};
 
-    // Corner 1 wins a tie with corner 0; corner 2 replaces a candidate only when strictly
-    // above (or below) it. The same ranking as Tpoly's.
-    int16_t min = p[0].y < p[1].y ? 0 : 1;
-    if (p[min].y > p[2].y)
-        min = 2;
-    int16_t max = p[0].y > p[1].y ? 0 : 1;
-    if (p[max].y < p[2].y)
-        max = 2;
-    int16_t mid = int16_t(3 - min - max);
+    // The same ranking as Tpoly's.
+    const corner_ranks r = rank_by_row(p);
+    const int16_t min = r.min, mid = r.mid, max = r.max;
 
     scan(p[min].x, p[min].y, p[max].x, p[max].y, 1);
     scan(p[min].x, p[min].y, p[mid].x, p[mid].y, 2);

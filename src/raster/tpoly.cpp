@@ -28,7 +28,7 @@ void Tscan(int16_t xi, int16_t yi, int16_t txi, int16_t tyi, int16_t xf, int16_t
     const float m = dx / dy, mtx = dtx / dy, mty = dty / dy;
     for (int32_t y = yi; y <= yf; y++) {
         if (y >= 0 && y < tedge_rows)  // rows outside the table are walked, not stored
-            table[y] = {tedge_value(xx), tedge_value(tx), tedge_value(ty)};
+            table[y] = {ceil_to_int16(xx), ceil_to_int16(tx), ceil_to_int16(ty)};
         xx += m;
         tx += mtx;
         ty += mty;
@@ -42,7 +42,7 @@ void Tpoly(int16_t x1, int16_t y1, int16_t tx1, int16_t ty1, int16_t x2, int16_t
     tp[0] = {x1, y1, tx1, ty1};
     tp[1] = {x2, y2, tx2, ty2};
     tp[2] = {x3, y3, tx3, ty3};
-    const tpoly_ranks r = tpoly_rank(tp);
+    const corner_ranks r = rank_by_row(tp);
     const Tpoint& top = tp[r.min];
     const Tpoint& mdl = tp[r.mid];
     const Tpoint& bot = tp[r.max];

@@ -53,7 +53,7 @@ void scan_scalar(const Tpoint& i, const Tpoint& f, Tedge* table, int32_t last)
                            float(int32_t(f.ty) - i.ty) / dy};
     walk_edge(sum, step, i.y, 0, std::min<int32_t>(f.y, last),
               [table](int32_t y, const float(&s)[3]) {
-                  table[y] = {tedge_value(s[0]), tedge_value(s[1]), tedge_value(s[2])};
+                  table[y] = {ceil_to_int16(s[0]), ceil_to_int16(s[1]), ceil_to_int16(s[2])};
               });
 }
 
@@ -236,7 +236,7 @@ void Tpoly_limited(int16_t x1, int16_t y1, int16_t tx1, int16_t ty1, int16_t x2,
     tp[0] = {x1, y1, tx1, ty1};
     tp[1] = {x2, y2, tx2, ty2};
     tp[2] = {x3, y3, tx3, ty3};
-    const tpoly_ranks r = tpoly_rank(tp);
+    const corner_ranks r = rank_by_row(tp);
     draw(current_form(), limits, tp[r.min], tp[r.mid], tp[r.max], txn);
 }
 
@@ -251,7 +251,7 @@ void scan_columns(const Tpoint& i, const Tpoint& f, int32_t first, int32_t end, 
     float sum[1] = {float(i.x)};
     const float step[1] = {float(int32_t(f.x) - i.x) / float(int32_t(f.y) - i.y)};
     walk_edge(sum, step, i.y, first, std::min<int32_t>(f.y, end - 1),
-              [column](int32_t y, const float(&s)[1]) { column[y] = tedge_value(s[0]); });
+              [column](int32_t y, const float(&s)[1]) { column[y] = ceil_to_int16(s[0]); });
 }
 
 }  // namespace
@@ -261,7 +261,7 @@ void Tpoly_runs(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int1
 {
     // ranked as Tpoly ranks them, without touching its corners in tp
     const Tpoint c[3] = {{x1, y1, 0, 0}, {x2, y2, 0, 0}, {x3, y3, 0, 0}};
-    const tpoly_ranks r = tpoly_rank(c);
+    const corner_ranks r = rank_by_row(c);
     const Tpoint &top = c[r.min], &mdl = c[r.mid], &bot = c[r.max];
     const int32_t first = std::max<int32_t>(top.y, 0);
     const int32_t end = std::min<int32_t>(bot.y, viewport_height);
