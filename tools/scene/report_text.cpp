@@ -1,4 +1,4 @@
-// report_text.cpp -- the numbers of report_text, by std::to_chars
+// report_text.cpp -- the growing of report_text's string, and its numbers
 #include "report_text.h"
 
 #include <algorithm>
@@ -7,38 +7,69 @@
 
 namespace y3d::scene {
 
+// The growing is a call of its own: its temporaries gave every field a sanitizer's stack
+// frame, though almost none grows the string.
+void report_text::grow(std::size_t n)
+{
+    into_.resize(std::max({into_.size() * 2, size_ + n, std::size_t(4096)}));
+}
+
+inline char* report_text::room(std::size_t n)
+{
+    if (n > into_.size() - size_)
+        grow(n);
+    return into_.data() + size_;
+}
+
 report_text& report_text::operator<<(std::string_view v)
 {
-    if (v.size() > into_.size() - size_)
-        into_.resize(std::max({into_.size() * 2, size_ + v.size(), std::size_t(4096)}));
     if (!v.empty())
-        std::memcpy(into_.data() + size_, v.data(), v.size());
+        std::memcpy(room(v.size()), v.data(), v.size());
     size_ += v.size();
+    return *this;
+}
+
+report_text& report_text::operator<<(char c)
+{
+    *room(1) = c;
+    size_++;
+    return *this;
+}
+
+// Digits by hand, written where they go: std::to_chars's integer form is instantiated in
+// whichever file the linker keeps, in the fuzz build with libFuzzer's tracing of every
+// comparison, and a buffer on the stack took a sanitizer's frame at each number.
+report_text& report_text::put_unsigned(unsigned long long v)
+{
+    char* at = room(20);
+    std::size_t digits = 1;
+    for (unsigned long long rest = v / 10; rest; rest /= 10)
+        digits++;
+    for (std::size_t i = digits; i-- > 0; v /= 10)
+        at[i] = char('0' + v % 10);
+    size_ += digits;
     return *this;
 }
 
 report_text& report_text::put_signed(long long v)
 {
-    char buf[24];
-    const char* end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-    return *this << std::string_view(buf, std::size_t(end - buf));
-}
-
-report_text& report_text::put_unsigned(unsigned long long v)
-{
-    char buf[24];
-    const char* end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-    return *this << std::string_view(buf, std::size_t(end - buf));
+    if (v >= 0)
+        return put_unsigned((unsigned long long)v);
+    *room(1) = '-';
+    size_++;
+    // the magnitude in unsigned arithmetic: -v overflows at the lowest value
+    return put_unsigned(0ull - (unsigned long long)v);
 }
 
 report_text& report_text::put_g(float v, int precision)
 {
-    // as printf's %g of the float's double, which is what an ostream writes
-    char buf[48];
-    const char* end = std::to_chars(buf, buf + sizeof buf, double(v),
-                                    std::chars_format::general, precision)
-                          .ptr;
-    return *this << std::string_view(buf, std::size_t(end - buf));
+    // as printf's %g of the float's double, which is what an ostream writes; 48 bytes hold
+    // the longest (-1.17549435e-38 and the like)
+    char* at = room(48);
+    const char* end =
+        std::to_chars(at, at + 48, double(v), std::chars_format::general, precision).ptr;
+    size_ += std::size_t(end - at);
+    return *this;
 }
 
 }  // namespace y3d::scene

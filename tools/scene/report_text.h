@@ -17,7 +17,7 @@ public:
     report_text& operator<<(std::string_view v);
     report_text& operator<<(const char* v) { return *this << std::string_view(v); }
     report_text& operator<<(const std::string& v) { return *this << std::string_view(v); }
-    report_text& operator<<(char c) { return *this << std::string_view(&c, 1); }
+    report_text& operator<<(char c);
     template <std::signed_integral T>
     requires(!std::same_as<T, char> && !std::same_as<T, signed char>) report_text&
     operator<<(T v)
@@ -50,6 +50,11 @@ private:
     // instantiated, with libFuzzer's tracing, in whichever file the linker keeps
     std::string& into_;
     std::size_t size_ = 0;
+
+    // Where the next n bytes go. Out of line, in a file without libFuzzer's counters: a
+    // branch at each field of the reports would count report lengths as coverage.
+    char* room(std::size_t n);
+    void grow(std::size_t n);
 };
 
 }  // namespace y3d::scene
