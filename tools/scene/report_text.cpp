@@ -14,7 +14,7 @@ void report_text::grow(std::size_t n)
     into_.resize(std::max({into_.size() * 2, size_ + n, std::size_t(4096)}));
 }
 
-inline char* report_text::room(std::size_t n)
+[[gnu::always_inline]] inline char* report_text::room(std::size_t n)
 {
     if (n > into_.size() - size_)
         grow(n);
@@ -23,9 +23,24 @@ inline char* report_text::room(std::size_t n)
 
 report_text& report_text::operator<<(std::string_view v)
 {
-    if (!v.empty())
-        std::memcpy(room(v.size()), v.data(), v.size());
-    size_ += v.size();
+    const std::size_t n = v.size();
+    char* at = room(n);
+    const char* from = v.data();
+    // Most fields are a few bytes: two fixed-size copies that overlap, which the compiler
+    // makes loads and stores, not a call of the sanitizer's memcpy and the C library's.
+    if (n >= 8 && n <= 16) {
+        std::memcpy(at, from, 8);
+        std::memcpy(at + n - 8, from + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(at, from, 4);
+        std::memcpy(at + n - 4, from + n - 4, 4);
+    } else if (n < 4) {
+        for (std::size_t i = 0; i < n; i++)
+            at[i] = from[i];
+    } else {
+        std::memcpy(at, from, n);
+    }
+    size_ += n;
     return *this;
 }
 
@@ -39,26 +54,37 @@ report_text& report_text::operator<<(char c)
 // Digits by hand, written where they go: std::to_chars's integer form is instantiated in
 // whichever file the linker keeps, in the fuzz build with libFuzzer's tracing of every
 // comparison, and a buffer on the stack took a sanitizer's frame at each number.
-report_text& report_text::put_unsigned(unsigned long long v)
+char* put_decimal(char* at, unsigned long long v)
 {
-    char* at = room(20);
     std::size_t digits = 1;
     for (unsigned long long rest = v / 10; rest; rest /= 10)
         digits++;
     for (std::size_t i = digits; i-- > 0; v /= 10)
         at[i] = char('0' + v % 10);
-    size_ += digits;
+    return at + digits;
+}
+
+char* put_decimal(char* at, long long v)
+{
+    if (v >= 0)
+        return put_decimal(at, (unsigned long long)v);
+    *at++ = '-';
+    // the magnitude in unsigned arithmetic: -v overflows at the lowest value
+    return put_decimal(at, 0ull - (unsigned long long)v);
+}
+
+report_text& report_text::put_unsigned(unsigned long long v)
+{
+    char* at = room(decimal_room);
+    size_ += std::size_t(put_decimal(at, v) - at);
     return *this;
 }
 
 report_text& report_text::put_signed(long long v)
 {
-    if (v >= 0)
-        return put_unsigned((unsigned long long)v);
-    *room(1) = '-';
-    size_++;
-    // the magnitude in unsigned arithmetic: -v overflows at the lowest value
-    return put_unsigned(0ull - (unsigned long long)v);
+    char* at = room(decimal_room);
+    size_ += std::size_t(put_decimal(at, v) - at);
+    return *this;
 }
 
 report_text& report_text::put_g(float v, int precision)

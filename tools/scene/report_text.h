@@ -9,6 +9,12 @@
 
 namespace y3d::scene {
 
+// v in decimal at `at`, as printf's %lld and %llu write it; the end of what it wrote. Room
+// for decimal_room bytes is enough.
+inline constexpr std::size_t decimal_room = 20;
+char* put_decimal(char* at, long long v);
+char* put_decimal(char* at, unsigned long long v);
+
 // An integer in decimal, a float as %g, a character as itself, as `<<` on an ostream gives
 // them: a stream's insertion for each field and a printf for each number were a fifth of an
 // info under the sanitizers.

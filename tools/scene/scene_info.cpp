@@ -64,12 +64,26 @@ void check_range(std::vector<finding>& out, int face_no, const char* field, int 
 {
     if (v >= lo && v <= hi)
         return;
-    // one string each, not a chain of them: a fuzzed file has a hundred of these
-    char where[16], message[160];
-    std::snprintf(where, sizeof where, "face %d", face_no);
-    std::snprintf(message, sizeof message, "%s = %d is outside %d..%d (%s)", field, v, lo, hi,
-                  what);
-    out.push_back({where, field, message});
+    // one string each, not a chain of them, and no printf: a fuzzed file has a hundred of
+    // these, and the sanitizers' printf reads its format anew at each
+    char where[16] = "face ", message[160];
+    *put_decimal(where + 5, (long long)face_no) = '\0';
+    char* at = message;
+    const auto put = [&at](std::string_view t) {
+        std::memcpy(at, t.data(), t.size());
+        at += t.size();
+    };
+    put(field);
+    put(" = ");
+    at = put_decimal(at, (long long)v);
+    put(" is outside ");
+    at = put_decimal(at, (long long)lo);
+    put("..");
+    at = put_decimal(at, (long long)hi);
+    put(" (");
+    put(what);
+    put(")");
+    out.push_back({where, field, std::string(message, at)});
 }
 
 struct json_string {
@@ -86,12 +100,16 @@ struct json_float {
 report_text& operator<<(report_text& out, json_string s)
 {
     out << '"';
+    // by pointer: the string view's operator[] and substr were calls, in the fuzz build
+    // with libFuzzer's tracing of comparisons, at every byte
+    const char* text = s.text.data();
+    const std::size_t size = s.text.size();
     std::size_t run = 0;
-    for (std::size_t i = 0; i < s.text.size(); i++) {
-        const unsigned char c = static_cast<unsigned char>(s.text[i]);
+    for (std::size_t i = 0; i < size; i++) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c != '"' && c != '\\' && c >= 0x20 && c < 0x7f)
             continue;
-        out << s.text.substr(run, i - run);
+        out << std::string_view(text + run, i - run);
         run = i + 1;
         if (c == '"' || c == '\\') {
             out << '\\' << char(c);
@@ -100,7 +118,7 @@ report_text& operator<<(report_text& out, json_string s)
             out << "\\u00" << hex[c >> 4] << hex[c & 15];
         }
     }
-    return out << s.text.substr(run) << '"';
+    return out << std::string_view(text + run, size - run) << '"';
 }
 
 // A float as JSON has it: 9 digits give the float back; no infinity or NaN in JSON.
