@@ -269,6 +269,10 @@ private:
         return open ? verdict::open : verdict::inside;
     }
 
+    struct span {
+        double lo, hi;
+    };
+
     // One corner over a box: rx, ry and the depth rz (eye included) at the box's middle as
     // the table gives them, a ball about it that holds the path, and the smooth form's
     // value and slopes at the middle with the bound on what its tangent leaves out.
@@ -281,7 +285,7 @@ private:
         double round;
 
         // The range of l · (rx, ry, depth) over the box, by the tighter bound.
-        void range(const double l[3], double& lo, double& hi) const
+        [[gnu::always_inline]] span range(const double l[3]) const
         {
             double centre = 0, gap = 0, slope = 0, length = 0, spread = 0;
             for (int j = 0; j < 3; j++) {
@@ -297,15 +301,14 @@ private:
             length = std::sqrt(length);
             const double width =
                 std::min(length * ball, std::fabs(gap) + slope + length * rest) + spread * round;
-            lo = centre - width;
-            hi = centre + width;
+            return {centre - width, centre + width};
         }
 
         // The same for l = `la` at `axis` (0 rx, 1 ry), 0 at the other and `lz` at the
         // depth, without the other axis's terms: where every value is finite they are
         // zeros, which change no sum but the sign of a zero, and so no bound (a fifth of the
         // time of a search went to them).
-        void range(int axis, double la, double lz, double& lo, double& hi) const
+        [[gnu::always_inline]] span range(int axis, double la, double lz) const
         {
             const double centre = la * at[axis] + lz * at[2];
             const double gap = la * (smooth[0][axis] - at[axis]) + lz * (smooth[0][2] - at[2]);
@@ -317,8 +320,7 @@ private:
             const double width = std::min(length * ball,
                                           std::fabs(gap) + slope + length * rest) +
                                  spread * round;
-            lo = centre - width;
-            hi = centre + width;
+            return {centre - width, centre + width};
         }
     };
 
@@ -328,23 +330,21 @@ private:
     // corner's projection is at its farthest and the tangent flat.
     // `finite`: every value of pb is (as with finite corners), and the sparse range gives
     // the bounds of the full one.
-    static verdict judge_vertex(const path_bound& pb, bool finite)
+    [[gnu::always_inline]] static verdict judge_vertex(const path_bound& pb, bool finite)
     {
         // l = (la at axis, 0 at the other, lz)
-        const auto range = [&](int axis, double la, double lz, double& lo, double& hi) {
-            if (finite) {
-                pb.range(axis, la, lz, lo, hi);
-                return;
-            }
+        const auto range = [&](int axis, double la, double lz)
+                               __attribute__((always_inline)) -> span {
+            if (finite)
+                return pb.range(axis, la, lz);
             double l[3] = {0, 0, lz};
             l[axis] = la;
-            pb.range(l, lo, hi);
+            return pb.range(l);
         };
-        double zlo, zhi;
-        range(0, 0, 1, zlo, zhi);
-        if (zhi <= 0)
+        const span z = range(0, 0, 1);
+        if (z.hi <= 0)
             return verdict::outside;  // behind the eye throughout: no position
-        const bool in_front = zlo > 0;
+        const bool in_front = z.lo > 0;
         constexpr double margin = 1e-3;  // the rounding of the quotient and of tmp
         struct edge {
             int axis;  // 0 rx, 1 ry
@@ -357,19 +357,21 @@ private:
                                           {1, maxy, midy, block_top - 1, false},
                                           {1, maxy, midy, block_bottom, true}};
         bool inside = in_front;
+        // unrolled, so that each edge's axis is known and the bound's values stay in
+        // registers: indexed by a variable they lived in memory, a sanitizer's check each
+#pragma GCC unroll 4
         for (const edge& e : edges) {
-            double lo, hi;
             // the inner side, with the margin on the block's side
             const double inner = e.upper ? e.at - margin : e.at + margin;
-            range(e.axis, e.scale, -(inner - e.mid), lo, hi);
-            if (e.upper ? !(hi <= 0) : !(lo > 0))
+            const span in = range(e.axis, e.scale, -(inner - e.mid));
+            if (e.upper ? !(in.hi <= 0) : !(in.lo > 0))
                 inside = false;
             if (!in_front)
                 continue;
             // the outer side, with the margin beyond
             const double outer = e.upper ? e.at + margin : e.at - margin;
-            range(e.axis, e.scale, -(outer - e.mid), lo, hi);
-            if (e.upper ? lo > 0 : hi <= 0)
+            const span out = range(e.axis, e.scale, -(outer - e.mid));
+            if (e.upper ? out.lo > 0 : out.hi <= 0)
                 return verdict::outside;
         }
         return inside ? verdict::inside : verdict::open;
