@@ -54,40 +54,76 @@ FUZZ_UNTRACED bool same(std::string_view a, std::string_view b)
     return a.size() == b.size() && starts_with(a.data(), b);
 }
 
-// leaves_block's answers, kept for the vertices of the inputs before: most mutations leave
-// those 224 bytes of the 26 KB as they were, and the search of rotations was a third of a
-// run. The command line's run (one input in four) searches afresh and must agree. A fixed
+// The search of rotations' answers, kept for each vertex of the inputs before: most
+// mutations leave those 224 bytes of the 26 KB as they were, and most of the rest change
+// one vertex, not eight (seven of eight vertices were known at nine misses in ten of a
+// table of whole objects). An object's first escape is the earliest of its vertices', so
+// only new vertices are searched, and only before the earliest escape known. The command
+// line's run (one input in four) searches the whole object afresh and must agree. A fixed
 // table, not a map: libFuzzer runs an input again under the leak checker when it leaves
 // more allocations than it frees.
-struct kept_answer {
-    std::array<y3d::scene::vertex, vertex_count> of;
-    std::optional<y3d::scene::view_escape> answer;
+struct kept_vertex {
+    float of[3];  // x, y, z: the search reads no other field
+    bool used = false;
+    std::optional<y3d::scene::rotation> first;  // its first escape,
+    y3d::scene::rotation searched_before{};     // or none before this
 };
 
-FUZZ_UNTRACED const kept_answer*
-find_kept(const kept_answer* table, std::size_t count,
-          const std::array<y3d::scene::vertex, vertex_count>& v)
+// The place of a vertex in the table: a hash of its coordinates' bits, one vertex a place.
+FUZZ_UNTRACED std::size_t place_of(const float (&xyz)[3], std::size_t size)
 {
-    const char* key = reinterpret_cast<const char*>(&v);
-    for (std::size_t i = 0; i < count; i++)
-        if (same({reinterpret_cast<const char*>(&table[i].of), sizeof v}, {key, sizeof v}))
-            return &table[i];
-    return nullptr;
+    uint32_t w[3];
+    std::memcpy(w, xyz, sizeof w);
+    uint64_t h = (uint64_t(w[0]) * 0x9e3779b97f4a7c15u) ^ (uint64_t(w[1]) * 0xc2b2ae3d27d4eb4fu) ^
+                 (uint64_t(w[2]) * 0x165667b19e3779f9u);
+    return std::size_t((h ^ (h >> 29)) % size);
+}
+
+FUZZ_UNTRACED bool before(const y3d::scene::rotation& a, const y3d::scene::rotation& b)
+{
+    return a[0] != b[0] ? a[0] < b[0] : a[1] != b[1] ? a[1] < b[1] : a[2] < b[2];
 }
 
 std::optional<y3d::scene::view_escape>
 kept_escape(const std::array<y3d::scene::vertex, vertex_count>& vertices)
 {
-    constexpr std::size_t size = 256;  // the vertices of a few hundred corpus inputs
-    static kept_answer table[size];
-    static std::size_t count = 0, next = 0;
-    if (const kept_answer* k = find_kept(table, count, vertices))
-        return k->answer;
-    kept_answer& k = table[next];
-    k = {vertices, y3d::scene::leaves_block(vertices)};
-    next = (next + 1) % size;
-    count = std::max(count, next == 0 ? size : next);
-    return k.answer;
+    using namespace y3d::scene;
+    constexpr std::size_t size = 4096;  // the vertices of a few hundred corpus inputs
+    static kept_vertex table[size];
+    kept_vertex* kept[vertex_count];
+    rotation earliest = after_every_rotation;
+    float xyz[vertex_count][3];
+    for (int k = 0; k < vertex_count; k++) {
+        const vertex& v = vertices[std::size_t(k)];
+        xyz[k][0] = v.x;
+        xyz[k][1] = v.y;
+        xyz[k][2] = v.z;
+        kept_vertex& e = table[place_of(xyz[k], size)];
+        const bool known =
+            e.used && same({reinterpret_cast<const char*>(e.of), sizeof e.of},
+                           {reinterpret_cast<const char*>(xyz[k]), sizeof xyz[k]});
+        kept[k] = known ? &e : nullptr;
+        if (known && e.first && before(*e.first, earliest))
+            earliest = *e.first;
+    }
+    for (int k = 0; k < vertex_count; k++) {
+        const kept_vertex* e = kept[k];
+        if (e && (e->first || !before(e->searched_before, earliest)))
+            continue;  // its first escape is counted, or none comes before the earliest
+        kept_vertex& n = table[place_of(xyz[k], size)];
+        std::memcpy(n.of, xyz[k], sizeof n.of);
+        n.used = true;
+        n.first = vertex_leaves_block(vertices[std::size_t(k)], earliest);
+        n.searched_before = earliest;
+        if (n.first)
+            earliest = *n.first;
+    }
+    if (!before(earliest, after_every_rotation))
+        return std::nullopt;
+    const auto escape = escape_at(vertices, earliest);
+    FUZZ_CHECK(escape.has_value(), "no vertex is outside at the earliest escape %d %d %d",
+               earliest[0], earliest[1], earliest[2]);
+    return escape;
 }
 
 }  // namespace

@@ -260,6 +260,32 @@ TEST(LeavesBlock, FirstEscapeOfTheFuzzedSceneComesLateAndFast)
     EXPECT_FALSE(ys::leaves_block(scaled(fuzzed, 0.998f)).has_value());
 }
 
+TEST(LeavesBlock, EarliestOfEachVertexAloneIsTheObjectsFirstEscape)
+{
+    // what a caller that keeps each vertex's answer gets, against the search of the whole
+    // object: the same vertex, angles and landing place, escape or none
+    for (const near_edge_object& o : near_edge_objects()) {
+        ys::rotation earliest = ys::after_every_rotation;
+        for (const ys::vertex& v : o.vertices)
+            if (const auto first = ys::vertex_leaves_block(v, earliest))
+                earliest = *first;
+        const auto whole = ys::leaves_block(o.vertices);
+        EXPECT_EQ(describe(earliest == ys::after_every_rotation
+                               ? std::nullopt
+                               : ys::escape_at(o.vertices, earliest)),
+                  describe(whole))
+            << o.name;
+    }
+    // a limit at the escape leaves it out, one frame past it finds it; without one, the
+    // vertex alone escapes there too
+    const auto fuzzed = near_edge_objects()[3].vertices;
+    const ys::vertex& v8 = fuzzed[7];
+    EXPECT_FALSE(ys::vertex_leaves_block(v8, {288, 345, 333}).has_value());
+    EXPECT_EQ(ys::vertex_leaves_block(v8, {288, 345, 334}), (ys::rotation{288, 345, 333}));
+    EXPECT_EQ(ys::vertex_leaves_block(v8), (ys::rotation{288, 345, 333}));
+    EXPECT_FALSE(ys::escape_at(fuzzed, {288, 345, 332}).has_value());
+}
+
 // Every rotation of every object: minutes under the sanitizers, so out of the default run
 // (--gtest_also_run_disabled_tests).
 TEST(LeavesBlock, DISABLED_AgreesWithEveryFrameOverAllRotations)

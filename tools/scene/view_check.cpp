@@ -106,19 +106,15 @@ public:
         }
     }
 
-    std::optional<view_escape> run(const angle_box& all)
+    // The first rotation in `all` and before `until` at which a corner of `open` leaves.
+    std::optional<rotation> run(const angle_box& all, unsigned open, const rotation& until)
     {
         found_ = false;
-        search(all, (1u << vertex_count) - 1);
+        std::copy(until.begin(), until.end(), best_);
+        search(all, open);
         if (!found_)
             return std::nullopt;
-        // the frame itself names the first vertex outside and where it lands
-        const int16_t ax = int16_t(best_[0]), ay = int16_t(best_[1]), az = int16_t(best_[2]);
-        transform(v_, ax, ay, az, eye_, maxx, midx, maxy, midy);
-        for (int k = 1; k <= vertex_count; k++)
-            if (!projected[k] || !in_block(v_[k].px, v_[k].py))
-                return view_escape{k, ax, ay, az, projected[k], v_[k].px, v_[k].py};
-        return std::nullopt;  // not reached: best_ was seen outside
+        return rotation{best_[0], best_[1], best_[2]};
     }
 
 private:
@@ -133,12 +129,12 @@ private:
     double stretch2_ = 1;
     const olho_H eye_ = {0.0f, 0.0f, start_eye_z};
     bool found_ = false;
-    int best_[3] = {};
+    int best_[3] = {};  // what was found, or the limit before it
 
     void offer(int ax, int ay, int az)
     {
         const int t[3] = {ax, ay, az};
-        if (!found_ || lex_less(t, best_)) {
+        if (lex_less(t, best_)) {
             std::copy(t, t + 3, best_);
             found_ = true;
         }
@@ -147,8 +143,8 @@ private:
     // `open`: the corners not yet shown inside over a box that holds this one
     void search(const angle_box& b, unsigned open)
     {
-        if (found_ && !lex_less(b.lo, best_))
-            return;  // nothing here comes before what is already found
+        if (!lex_less(b.lo, best_))
+            return;  // nothing here comes before what is already found, or the limit
         long frames = 1;
         int widest = 0;
         for (int i = 0; i < 3; i++) {
@@ -405,6 +401,33 @@ double block_reach(const std::array<vertex, vertex_count>& vertices)
     return std::max(reach_x / (midx - block_left), reach_y / (midy - block_top));
 }
 
+std::optional<view_escape> escape_at(const std::array<vertex, vertex_count>& vertices,
+                                     const rotation& r)
+{
+    ready_seno();
+    Yvertex_H v[vertex_count + 1] = {};
+    for (int k = 0; k < vertex_count; k++)
+        v[k + 1] = {vertices[std::size_t(k)].x, vertices[std::size_t(k)].y,
+                    vertices[std::size_t(k)].z, 0, 0, 0, 0, 0};
+    const int16_t ax = int16_t(r[0]), ay = int16_t(r[1]), az = int16_t(r[2]);
+    transform(v, ax, ay, az, {0.0f, 0.0f, start_eye_z}, maxx, midx, maxy, midy);
+    for (int k = 1; k <= vertex_count; k++)
+        if (!projected[k] || !in_block(v[k].px, v[k].py))
+            return view_escape{k, ax, ay, az, projected[k], v[k].px, v[k].py};
+    return std::nullopt;
+}
+
+std::optional<rotation> vertex_leaves_block(const vertex& v, const rotation& until)
+{
+    // the search takes a whole object: the vertex in every place, only the first judged
+    std::array<vertex, vertex_count> alone;
+    alone.fill(v);
+    if (block_reach(alone) < 1.0)
+        return std::nullopt;
+    ready_seno();
+    return escape_search(alone).run({{0, 0, 0}, {359, 359, 359}}, 1u, until);
+}
+
 std::optional<view_escape> leaves_block(const std::array<vertex, vertex_count>& vertices)
 {
     if (block_reach(vertices) < 1.0)
@@ -423,7 +446,10 @@ std::optional<view_escape> leaves_block_within(const std::array<vertex, vertex_c
         if (box.lo[i] > box.hi[i])
             return std::nullopt;
     }
-    return escape_search(vertices).run(box);
+    const auto first =
+        escape_search(vertices).run(box, (1u << vertex_count) - 1, after_every_rotation);
+    // the frame itself names the first vertex outside and where it lands
+    return first ? escape_at(vertices, *first) : std::nullopt;
 }
 
 }  // namespace y3d::scene
