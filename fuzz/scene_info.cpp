@@ -8,6 +8,7 @@
 // reading and the checks are most of the time, and the two forms differ only in how they
 // write what those found.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <sstream>
 #include <string_view>
@@ -31,22 +32,36 @@ FUZZ_UNTRACED bool starts_with(const char* p, std::string_view what)
     return true;
 }
 
-FUZZ_UNTRACED std::size_t occurrences(std::string_view text, std::string_view what)
+// How often `what` and `also` occur in text, in one pass: each is looked for at the places
+// of a character that is rare in the reports, a line's end or an object's, which both hold
+// (`also` is empty when one text is wanted).
+FUZZ_UNTRACED std::array<std::size_t, 2> occurrences(std::string_view text, std::string_view what,
+                                                     std::string_view also)
 {
-    if (what.empty() || text.size() < what.size())
-        return 0;
-    // looked for by a character that is rare in the reports: a line's end or an object's
+    std::array<std::size_t, 2> n = {0, 0};
+    if (what.empty())
+        return n;
     const std::size_t rare = what.find_first_of("\n}");
-    const std::size_t anchor = rare == what.npos ? 0 : rare;
-    std::size_t n = 0;
-    const char* last = text.data() + (text.size() - what.size()) + anchor;
-    for (const char* p = text.data() + anchor; p <= last; p++) {
-        p = static_cast<const char*>(std::memchr(p, what[anchor], std::size_t(last - p) + 1));
+    const char c = what[rare == what.npos ? 0 : rare];
+    const std::size_t at[2] = {what.find(c), also.find(c)};
+    const std::string_view texts[2] = {what, also};
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    for (const char* p = begin; p < end; p++) {
+        p = static_cast<const char*>(std::memchr(p, c, std::size_t(end - p)));
         if (!p)
             break;
-        n += starts_with(p - anchor, what);
+        for (int i = 0; i < 2; i++)
+            if (at[i] != what.npos && std::size_t(p - begin) >= at[i] &&
+                std::size_t(end - p) >= texts[i].size() - at[i])
+                n[std::size_t(i)] += starts_with(p - at[i], texts[i]);
     }
     return n;
+}
+
+FUZZ_UNTRACED std::size_t occurrences(std::string_view text, std::string_view what)
+{
+    return occurrences(text, what, {})[0];
 }
 
 FUZZ_UNTRACED bool same(std::string_view a, std::string_view b)
@@ -160,14 +175,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string_view name(s.nome.data(), strnlen(s.nome.data(), s.nome.size()));
     const std::size_t harmless = std::size_t(std::count_if(
         findings.begin(), findings.end(), [](const finding& f) { return f.harmless; }));
-    const std::size_t warnings = occurrences(text, "\nwarning: ") -
-                                 occurrences(name, "\nwarning: "),
-                      notes = occurrences(text, "\nnote: ") - occurrences(name, "\nnote: ");
+    const auto lines = occurrences(text, "\nwarning: ", "\nnote: "),
+               in_name = occurrences(name, "\nwarning: ", "\nnote: ");
+    const std::size_t warnings = lines[0] - in_name[0], notes = lines[1] - in_name[1];
     FUZZ_CHECK(warnings == findings.size() - harmless && notes == harmless,
                "the summary has %zu warnings and %zu notes of %zu findings", warnings, notes,
                findings.size());
-    FUZZ_CHECK(warnings == occurrences(json, "\"harmless\": false}") &&
-                   notes == occurrences(json, "\"harmless\": true}"),
+    const auto objects = occurrences(json, "\"harmless\": false}", "\"harmless\": true}");
+    FUZZ_CHECK(warnings == objects[0] && notes == objects[1],
                "the summary has %zu warnings and %zu notes, --json otherwise", warnings, notes);
 
     static loaded_scene scene;

@@ -33,6 +33,26 @@ char* put_2d(char* at, int v, const char* gap)
     return at;
 }
 
+// A line of fixed texts and 16-bit numbers built on the stack, then written in one piece:
+// a report_text call a field, for the faces and the palette, was a tenth of an info under
+// the sanitizers. Its room is more than any such line takes.
+struct row {
+    char text[512];
+    char* at = text;
+    row& operator<<(std::string_view t)
+    {
+        std::memcpy(at, t.data(), t.size());
+        at += t.size();
+        return *this;
+    }
+    row& operator<<(int v)
+    {
+        at = put_decimal(at, (long long)v);
+        return *this;
+    }
+    std::string_view line() const { return {text, std::size_t(at - text)}; }
+};
+
 std::string num(std::size_t n)
 {
     std::string s = std::to_string(n);
@@ -66,24 +86,10 @@ void check_range(std::vector<finding>& out, int face_no, const char* field, int 
         return;
     // one string each, not a chain of them, and no printf: a fuzzed file has a hundred of
     // these, and the sanitizers' printf reads its format anew at each
-    char where[16] = "face ", message[160];
-    *put_decimal(where + 5, (long long)face_no) = '\0';
-    char* at = message;
-    const auto put = [&at](std::string_view t) {
-        std::memcpy(at, t.data(), t.size());
-        at += t.size();
-    };
-    put(field);
-    put(" = ");
-    at = put_decimal(at, (long long)v);
-    put(" is outside ");
-    at = put_decimal(at, (long long)lo);
-    put("..");
-    at = put_decimal(at, (long long)hi);
-    put(" (");
-    put(what);
-    put(")");
-    out.push_back({where, field, std::string(message, at)});
+    row where, message;
+    where << "face " << face_no;
+    message << field << " = " << v << " is outside " << lo << ".." << hi << " (" << what << ")";
+    out.push_back({std::string(where.line()), field, std::string(message.line())});
 }
 
 struct json_string {
@@ -329,12 +335,13 @@ void info_report(std::string& into, const std::string& name,
     out << "faces (p1 p2 p3 | texel coordinates | txn):\n";
     for (int k = 0; k < face_count; k++) {
         const face& f = s.face_list[std::size_t(k)];
-        out << (k + 1 < 10 ? "   " : "  ") << k + 1 << ": " << f.p1 << " " << f.p2 << " "
-            << f.p3 << " | (" << f.tx1 << "," << f.ty1 << ") (" << f.tx2 << "," << f.ty2
-            << ") (" << f.tx3 << "," << f.ty3 << ") | " << f.txn;
+        row r;
+        r << (k + 1 < 10 ? "   " : "  ") << k + 1 << ": " << f.p1 << " " << f.p2 << " " << f.p3
+          << " | (" << f.tx1 << "," << f.ty1 << ") (" << f.tx2 << "," << f.ty2 << ") ("
+          << f.tx3 << "," << f.ty3 << ") | " << f.txn;
         if (f.cor || f.midz || f.culled)
-            out << "  cor " << f.cor << " midz " << f.midz << " culled " << f.culled;
-        out << "\n";
+            r << "  cor " << f.cor << " midz " << f.midz << " culled " << f.culled;
+        out << (r << "\n").line();
     }
     out << "vertices (x y z):\n";
     for (int k = 0; k < vertex_count; k++) {
@@ -369,10 +376,14 @@ void info_report_json(std::string& into, const std::string& name,
         << ", \"lights\": " << s.lights << ", \"inipos\": [" << json_float(s.inipos.x) << ", "
         << json_float(s.inipos.y) << ", " << json_float(s.inipos.z) << "], \"inidir\": ["
         << s.inidir[0] << ", " << s.inidir[1] << ", " << s.inidir[2] << "],\n    \"paleta\": [";
-    for (int i = 0; i < 256; i++) {
-        const rgb& c = s.paleta[std::size_t(i)];
-        out << (i ? (i % 8 ? ", " : ",\n      ") : "") << "[" << +c.r << ", " << +c.g << ", "
-            << +c.b << "]";
+    for (int i = 0; i < 256; i += 8) {
+        row r;
+        for (int j = i; j < i + 8; j++) {
+            const rgb& c = s.paleta[std::size_t(j)];
+            r << (j ? (j % 8 ? ", " : ",\n      ") : "") << "[" << c.r << ", " << c.g << ", "
+              << c.b << "]";
+        }
+        out << r.line();
     }
     out << "]},\n";
     out << "  \"textures\": [";
@@ -388,12 +399,14 @@ void info_report_json(std::string& into, const std::string& name,
     out << "  \"faces\": [";
     for (int k = 0; k < face_count; k++) {
         const face& f = s.face_list[std::size_t(k)];
-        out << (k ? ",\n    " : "\n    ") << "{\"number\": " << k + 1 << ", \"cor\": " << f.cor
-            << ", \"p1\": " << f.p1 << ", \"p2\": " << f.p2 << ", \"p3\": " << f.p3
-            << ", \"tx1\": " << f.tx1 << ", \"ty1\": " << f.ty1 << ", \"tx2\": " << f.tx2
-            << ", \"ty2\": " << f.ty2 << ", \"tx3\": " << f.tx3 << ", \"ty3\": " << f.ty3
-            << ", \"txn\": " << f.txn << ", \"midz\": " << f.midz
-            << ", \"culled\": " << f.culled << "}";
+        row r;
+        r << (k ? ",\n    " : "\n    ") << "{\"number\": " << k + 1 << ", \"cor\": " << f.cor
+          << ", \"p1\": " << f.p1 << ", \"p2\": " << f.p2 << ", \"p3\": " << f.p3
+          << ", \"tx1\": " << f.tx1 << ", \"ty1\": " << f.ty1 << ", \"tx2\": " << f.tx2
+          << ", \"ty2\": " << f.ty2 << ", \"tx3\": " << f.tx3 << ", \"ty3\": " << f.ty3
+          << ", \"txn\": " << f.txn << ", \"midz\": " << f.midz << ", \"culled\": " << f.culled
+          << "}";
+        out << r.line();
     }
     out << "],\n  \"vertices\": [";
     for (int k = 0; k < vertex_count; k++) {
