@@ -1,6 +1,7 @@
 // fuzz_support.cpp -- the scratch folder, file writes and output capture of fuzz.h
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -47,13 +48,16 @@ void fuzz_enter_scratch_dir()
 void fuzz_write_file(const char* name, const uint8_t* data, size_t size)
 {
     // Over the old bytes, then cut to length: truncating first would give the folder's
-    // pages back and take them again at every input.
+    // pages back and take them again at every input. Cut only when it was longer: most
+    // inputs have the length of the one before, and a truncation to the same length still
+    // locked and stamped the file.
     int fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0)
         std::abort();
     if (size && ::pwrite(fd, data, size, 0) != ssize_t(size))
         std::abort();
-    if (::ftruncate(fd, off_t(size)) != 0)
+    if (st.st_size > off_t(size) && ::ftruncate(fd, off_t(size)) != 0)
         std::abort();
     ::close(fd);
 }

@@ -39,13 +39,14 @@ char* put_2d(char* at, int v, const char* gap)
 struct row {
     char text[512];
     char* at = text;
-    row& operator<<(std::string_view t)
+    // inlined, so that a fixed text's length is known and its copy is a few stores
+    [[gnu::always_inline]] row& operator<<(std::string_view t)
     {
         std::memcpy(at, t.data(), t.size());
         at += t.size();
         return *this;
     }
-    row& operator<<(int v)
+    [[gnu::always_inline]] row& operator<<(int v)
     {
         at = put_decimal(at, (long long)v);
         return *this;
@@ -191,6 +192,7 @@ std::vector<finding> check_scene(const std::vector<std::uint8_t>& bytes, const s
                                  escape_finder escape_of)
 {
     std::vector<finding> out;
+    out.reserve(64);  // a fuzzed file has dozens; growing one by one moved them all each time
     if (bytes.size() < 2 || bytes[0] != 0x66 || bytes[1] != 0x26) {
         const int mark = bytes.size() >= 2 ? bytes[0] | bytes[1] << 8 : -1;
         char got[16];
