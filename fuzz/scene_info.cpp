@@ -38,9 +38,10 @@ FUZZ_UNTRACED bool starts_with(const char* p, std::string_view what)
 FUZZ_UNTRACED std::array<std::size_t, 2> occurrences(std::string_view text, std::string_view what,
                                                      std::string_view also)
 {
-    std::array<std::size_t, 2> n = {0, 0};
+    // plain arrays: std::array's operator[] is a call, traced, in the fuzz build
+    std::size_t n[2] = {0, 0};
     if (what.empty())
-        return n;
+        return {0, 0};
     const std::size_t rare = what.find_first_of("\n}");
     const char c = what[rare == what.npos ? 0 : rare];
     const std::size_t at[2] = {what.find(c), also.find(c)};
@@ -54,9 +55,9 @@ FUZZ_UNTRACED std::array<std::size_t, 2> occurrences(std::string_view text, std:
         for (int i = 0; i < 2; i++)
             if (at[i] != what.npos && std::size_t(p - begin) >= at[i] &&
                 std::size_t(end - p) >= texts[i].size() - at[i])
-                n[std::size_t(i)] += starts_with(p - at[i], texts[i]);
+                n[i] += starts_with(p - at[i], texts[i]);
     }
-    return n;
+    return {n[0], n[1]};
 }
 
 FUZZ_UNTRACED std::size_t occurrences(std::string_view text, std::string_view what)

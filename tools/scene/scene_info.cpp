@@ -351,10 +351,12 @@ void info_report(std::string& into, const std::string& name,
         out << "  " << k + 1 << ": " << v.x << " " << v.y << " " << v.z << "\n";
     }
 
-    for (const finding& f : findings)
-        out << (f.harmless ? "note: " : "warning: ") << f.where
-            << (f.where == f.field ? "" : (f.field.empty() ? "" : " " + f.field)) << ": "
-            << f.message << "\n";
+    for (const finding& f : findings) {
+        out << (f.harmless ? "note: " : "warning: ") << f.where;
+        if (!f.field.empty() && f.field != f.where)
+            out << " " << f.field;
+        out << ": " << f.message << "\n";
+    }
     out << (shows_as_intended(findings)
                 ? "The demonstration shows this scene as intended.\n"
                 : "The demonstration would not show this scene as intended.\n");
