@@ -102,6 +102,22 @@ struct json_float {
     float value;
 };
 
+// Whether one of the eight bytes of w needs an escape in JSON: below 0x20, 0x7f and above,
+// a quote or a backslash. A byte below n (n <= 128) sets its top bit in (w - n) & ~w, byte
+// by byte, when no byte before it does; a byte equal to n is a byte of w ^ n below 1.
+constexpr bool needs_escape(std::uint64_t w)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101u, tops = ones << 7;
+    const auto below = [](std::uint64_t x, std::uint64_t n) { return (x - n * ones) & ~x; };
+    return ((below(w, 0x20) | below(w ^ ('"' * ones), 1) | below(w ^ ('\\' * ones), 1) |
+             below(w ^ (0x7f * ones), 1) | w) &
+            tops) != 0;
+}
+static_assert(!needs_escape(0x2020202020202020u) && !needs_escape(0x7e7e5b5d21237e41u));
+static_assert(needs_escape(0x2020202020202022u) && needs_escape(0x5c20202020202020u) &&
+              needs_escape(0x20201f2020202020u) && needs_escape(0x207f202020202020u) &&
+              needs_escape(0x80202020202020ffu) && needs_escape(0x2020202020200020u));
+
 // A string in JSON's quotes, escaped where JSON needs it; runs that need no escape go in
 // whole.
 report_text& operator<<(report_text& out, json_string s)
@@ -113,6 +129,12 @@ report_text& operator<<(report_text& out, json_string s)
     const std::size_t size = s.text.size();
     std::size_t run = 0;
     for (std::size_t i = 0; i < size; i++) {
+        // eight bytes at a time past those that need no escape: a fuzzed file's findings
+        // are thousands of bytes, and a test a byte was a twentieth of an info
+        for (std::uint64_t w; size - i >= 8 && (std::memcpy(&w, text + i, 8), !needs_escape(w));)
+            i += 8;
+        if (i == size)
+            break;
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c != '"' && c != '\\' && c >= 0x20 && c < 0x7f)
             continue;
