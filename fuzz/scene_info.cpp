@@ -75,7 +75,8 @@ FUZZ_UNTRACED bool same(std::string_view a, std::string_view b)
 // one vertex, not eight (seven of eight vertices were known at nine misses in ten of a
 // table of whole objects). An object's first escape is the earliest of its vertices', so
 // only new vertices are searched, and only before the earliest escape known. The command
-// line's run (one input in four) searches the whole object afresh and must agree. A fixed
+// line's run (one input in four) takes the whole object's search, by the other route
+// (searched_once, below), and must agree. A fixed
 // table, not a map: libFuzzer runs an input again under the leak checker when it leaves
 // more allocations than it frees.
 struct kept_vertex {
@@ -142,6 +143,41 @@ kept_escape(const std::array<y3d::scene::vertex, vertex_count>& vertices)
     return escape;
 }
 
+// The command line's own search of the whole object, made afresh once for each object (its
+// vertices' coordinates) and then given again: the command's run checks the kept answers of
+// the vertices against it on every fourth input, and most of those hold an object searched
+// before (the same search of an object at the edge of the block, again and again, was a
+// tenth of a run).
+struct searched_object {
+    float of[vertex_count][3];
+    bool used = false;
+    std::optional<y3d::scene::view_escape> answer;
+};
+
+std::optional<y3d::scene::view_escape>
+searched_once(const std::array<y3d::scene::vertex, vertex_count>& vertices)
+{
+    constexpr std::size_t size = 1024;
+    static searched_object table[size];
+    float xyz[vertex_count][3];
+    std::size_t place = 0;
+    for (int k = 0; k < vertex_count; k++) {
+        const y3d::scene::vertex& v = vertices[std::size_t(k)];
+        xyz[k][0] = v.x;
+        xyz[k][1] = v.y;
+        xyz[k][2] = v.z;
+        place = place * 31 + place_of(xyz[k], size);
+    }
+    searched_object& o = table[place % size];
+    if (o.used && same({reinterpret_cast<const char*>(o.of), sizeof o.of},
+                       {reinterpret_cast<const char*>(xyz), sizeof xyz}))
+        return o.answer;
+    std::memcpy(o.of, xyz, sizeof o.of);
+    o.used = true;
+    o.answer = y3d::scene::leaves_block(vertices);
+    return o.answer;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -198,7 +234,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(status == 1, "info passes a file that the loader refuses");
 
     // The command itself, from the file: the same report a second time. One form an input
-    // (JSON for half of them), both in a replay: each run searches the rotations afresh.
+    // (JSON for half of them), both in a replay; its search of the rotations is the whole
+    // object's, made afresh for each object (searched_once).
     if (fuzz_thorough(data, size, 4)) {
         const bool json_form = fuzz_thorough(data, size, 8);
         for (bool as_json : {false, true}) {
@@ -208,7 +245,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::vector<std::string> args = {"info", "teste.y3d"};
             if (as_json)
                 args.insert(args.begin() + 1, "--json");
-            const int status_again = run_cli(args, again, err);
+            const int status_again = run_cli(args, again, err, searched_once);
             const std::string e = err.str();
             FUZZ_CHECK(e.empty() || (std::count(e.begin(), e.end(), '\n') == 1 &&
                                      e.rfind("y3d-scene: ", 0) == 0),

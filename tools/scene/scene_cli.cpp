@@ -331,13 +331,13 @@ int cmd_new(const parsed& p)
     return 0;
 }
 
-int cmd_info(const parsed& p, std::ostream& out)
+int cmd_info(const parsed& p, std::ostream& out, escape_finder escape_of)
 {
     want_operands(p, 1, "y3d-scene info [--json] FILE");
     const std::string path = p.operands[0];
     const std::vector<std::uint8_t> bytes = read_input(path);
     const scene_data s = decode_scene(bytes);
-    const std::vector<finding> findings = check_scene(bytes, s);
+    const std::vector<finding> findings = check_scene(bytes, s, escape_of);
     if (p.flags.count("--json"))
         print_info_json(path, bytes, s, findings, out);
     else
@@ -471,7 +471,8 @@ int cmd_bmp(const parsed& p)
 
 }  // namespace
 
-int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+            escape_finder escape_of)
 {
     if (args.empty()) {
         err << "y3d-scene: a command is needed (try 'y3d-scene --help')\n";
@@ -524,7 +525,7 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             if (command == "new")
                 return cmd_new(p);
             if (command == "info")
-                return cmd_info(p, out);
+                return cmd_info(p, out, escape_of);
             if (command == "export")
                 return cmd_export(p);
             if (command == "build")

@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "scene_info.h"
+
 namespace y3d::scene {
 
 // args excludes the program name. The exit status: 0 done (for info: the demonstration
 // shows the scene as intended), 1 failure (for info: a warning says it would not), 2 bad
-// usage.
-int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// usage. `escape_of` is how info tries the object's rotations (see check_scene).
+int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+            escape_finder escape_of = leaves_block);
 
 }  // namespace y3d::scene
