@@ -135,11 +135,10 @@ kept_escape(const std::array<y3d::scene::vertex, vertex_count>& vertices)
         if (n.first)
             earliest = *n.first;
     }
-    if (!before(earliest, after_every_rotation))
-        return std::nullopt;
     const auto escape = escape_at(vertices, earliest);
-    FUZZ_CHECK(escape.has_value(), "no vertex is outside at the earliest escape %d %d %d",
-               earliest[0], earliest[1], earliest[2]);
+    FUZZ_CHECK(escape.has_value() || earliest == after_every_rotation,
+               "no vertex is outside at the earliest escape %d %d %d", earliest[0], earliest[1],
+               earliest[2]);
     return escape;
 }
 

@@ -269,11 +269,8 @@ TEST(LeavesBlock, EarliestOfEachVertexAloneIsTheObjectsFirstEscape)
         for (const ys::vertex& v : o.vertices)
             if (const auto first = ys::vertex_leaves_block(v, earliest))
                 earliest = *first;
-        const auto whole = ys::leaves_block(o.vertices);
-        EXPECT_EQ(describe(earliest == ys::after_every_rotation
-                               ? std::nullopt
-                               : ys::escape_at(o.vertices, earliest)),
-                  describe(whole))
+        EXPECT_EQ(describe(ys::escape_at(o.vertices, earliest)),
+                  describe(ys::leaves_block(o.vertices)))
             << o.name;
     }
     // a limit at the escape leaves it out, one frame past it finds it; without one, the

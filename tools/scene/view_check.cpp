@@ -404,6 +404,9 @@ double block_reach(const std::array<vertex, vertex_count>& vertices)
 std::optional<view_escape> escape_at(const std::array<vertex, vertex_count>& vertices,
                                      const rotation& r)
 {
+    for (int a : r)
+        if (a < 0 || a > 359)
+            return std::nullopt;  // no such frame: the table holds 0..359
     ready_seno();
     Yvertex_H v[vertex_count + 1] = {};
     for (int k = 0; k < vertex_count; k++)

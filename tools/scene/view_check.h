@@ -39,7 +39,8 @@ std::optional<view_escape> leaves_block_within(const std::array<vertex, vertex_c
 std::optional<rotation> vertex_leaves_block(const vertex& v,
                                             const rotation& until = after_every_rotation);
 
-// The first vertex outside the block at rotation r, and where it lands; none if all are in.
+// The first vertex outside the block at rotation r, and where it lands; none if all are in
+// (or r is no rotation, as after_every_rotation).
 std::optional<view_escape> escape_at(const std::array<vertex, vertex_count>& vertices,
                                      const rotation& r);
 
