@@ -142,6 +142,38 @@ kept_escape(const std::array<y3d::scene::vertex, vertex_count>& vertices)
     return escape;
 }
 
+// Whether two textures hold the same texels: eight bytes a step, with no early end, so that
+// it vectorises.
+FUZZ_UNTRACED bool same_texture(const y3d::scene::texture& a, const y3d::scene::texture& b)
+{
+    uint64_t differ = 0;
+    for (std::size_t i = 0; i < a.size(); i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        differ |= x ^ y;
+    }
+    return differ == 0;
+}
+
+// The colours of each texture, kept from the input before: most mutations leave its 16 KB
+// of texels alone, and counting them was a sixteenth of a run. The command line's run (one
+// input in four) counts afresh, and its report must agree.
+y3d::scene::texture_colours kept_colours(const y3d::scene::scene_data& s)
+{
+    using y3d::scene::tex_count;
+    static y3d::scene::texture texels[tex_count];
+    static y3d::scene::texture_colours colours;
+    static bool kept[tex_count] = {};
+    for (std::size_t k = 0; k < tex_count; k++)
+        if (!kept[k] || !same_texture(texels[k], s.textures[k])) {
+            texels[k] = s.textures[k];
+            colours[k] = y3d::scene::colours_of(s.textures[k]);
+            kept[k] = true;
+        }
+    return colours;
+}
+
 // The command line's own search of the whole object, made afresh once for each object (its
 // vertices' coordinates) and then given again: the command's run checks the kept answers of
 // the vertices against it on every fourth input, and most of those hold an object searched
@@ -190,7 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const scene_data s = decode_scene(bytes);
     const std::vector<finding> findings = check_scene(bytes, s, kept_escape);
     const int status = shows_as_intended(findings) ? 0 : 1;
-    const texture_colours colours = colours_of(s);
+    const texture_colours colours = kept_colours(s);
     // kept from input to input, as their pages are
     static std::string text, json;
     info_report(text, "teste.y3d", bytes, s, findings, colours);
