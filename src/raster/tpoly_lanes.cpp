@@ -584,33 +584,36 @@ template <bool clipped, bool roundps = false>
 #else
     constexpr bool wide = false;
 #endif
-    // The lane forms' own case sets every group up before it draws any. A set-up is a chain
-    // of dependent steps (the rows' loads, the transpose, the divisions, the lanes' range);
-    // taken all at once, the chains of the groups overlap one another, where each would
-    // otherwise start only when the drawing before it has left its last loop.
+    // The AVX2 form sets every group of its own case up before it draws any. A set-up is a
+    // chain of dependent steps (the rows' loads, the transpose, the divisions, the lanes'
+    // range); taken all at once, the chains of the groups overlap one another, where each
+    // would otherwise start only when the drawing before it has left its last loop. (The
+    // SSE2 form, with more instructions a column, gained nothing from it on the cube's
+    // triangles and lost 3 % on the random ones: it sets each group up in turn.)
     struct set_group {
         vf sums[4];  // tx, ty, mtx, mty (the AVX2 form: tx and ty, then their steps)
         vi at, lens;
         int32_t shortest, longest;
         group kind;
     };
-    set_group groups[clipped ? 1 : viewport_height / L + 1];
-    if constexpr (!clipped) {
-        set_group* g = groups;
-        for (int32_t first = top; first < bottom; first += L, g++) {
+    auto set_up_group = [&](int32_t first, set_group& g) __attribute__((always_inline)) {
 #if !defined(__clang__)
-            if constexpr (wide) {
-                v8f s{}, m{};
-                g->kind = left_side ? rows_in_wide_vectors<1>(first, s, m, g->at, g->lens)
-                                    : rows_in_wide_vectors<0>(first, s, m, g->at, g->lens);
-                __builtin_memcpy(&g->sums[0], &s, sizeof s);
-                __builtin_memcpy(&g->sums[2], &m, sizeof m);
-            } else
+        if constexpr (wide) {
+            v8f s{}, m{};
+            g.kind = left_side ? rows_in_wide_vectors<1>(first, s, m, g.at, g.lens)
+                               : rows_in_wide_vectors<0>(first, s, m, g.at, g.lens);
+            __builtin_memcpy(&g.sums[0], &s, sizeof s);
+            __builtin_memcpy(&g.sums[2], &m, sizeof m);
+        } else
 #endif
-                g->kind = rows_in_vectors(first, left_side, g->sums, g->at, g->lens);
-            lane_range<roundps>(g->lens, g->shortest, g->longest);
-        }
-    }
+            g.kind = rows_in_vectors(first, left_side, g.sums, g.at, g.lens);
+        lane_range<roundps>(g.lens, g.shortest, g.longest);
+    };
+    constexpr bool ahead = wide && !clipped;
+    set_group groups[ahead ? viewport_height / L + 1 : 1];
+    if constexpr (ahead)
+        for (int32_t first = top, gi = 0; first < bottom; first += L, gi++)
+            set_up_group(first, groups[gi]);
 
     for (int32_t first = top, gi = 0; first < bottom; first += L, gi++) {
         // Clipped, the last group moves up to end on the last row (rows drawn twice get the
@@ -625,11 +628,13 @@ template <bool clipped, bool roundps = false>
 #if !defined(__clang__)
         [[maybe_unused]] v8f wide_sums, wide_steps;
 #endif
-        const group set_up = clipped ? group::one_by_one : groups[gi].kind;
+        set_group& g = groups[ahead ? gi : 0];
+        if constexpr (!clipped && !ahead)
+            set_up_group(first, g);
+        const group set_up = clipped ? group::one_by_one : g.kind;
         if (set_up == group::empty)
             continue;
         if (set_up == group::in_vectors) {
-            const set_group& g = groups[gi];
 #if !defined(__clang__)
             if constexpr (wide) {
                 __builtin_memcpy(&wide_sums, &g.sums[0], sizeof wide_sums);
@@ -639,8 +644,9 @@ template <bool clipped, bool roundps = false>
                 tx = g.sums[0], ty = g.sums[1], mtx = g.sums[2], mty = g.sums[3];
             vto = g.at, lens = g.lens;
             shortest = g.shortest, longest = g.longest;
-            __builtin_memcpy(at, &vto, sizeof at);
-            __builtin_memcpy(len, &lens, sizeof len);
+            // (read back from the set-up's stores, not taken out of the vectors)
+            __builtin_memcpy(at, &g.at, sizeof at);
+            __builtin_memcpy(len, &g.lens, sizeof len);
         } else {
             alignas(32) float tx0[L], ty0[L], dtx[L], dty[L], dxs[L];
             bool own[L];  // false: a lane that repeats another lane's row
