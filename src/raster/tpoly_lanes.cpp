@@ -379,7 +379,7 @@ template <int left>
     v8i lx = __builtin_shufflevector(x, x, l, l + 1, l + 2, l + 3, l, l + 1, l + 2, l + 3);
     const v8i rx = __builtin_shufflevector(x, x, r_, r_ + 1, r_ + 2, r_ + 3, r_, r_ + 1, r_ + 2, r_ + 3);
     v8i duv = ruv - luv, dx = rx - lx;
-    auto some = [](v8i mask) {
+    auto some = [](v8i mask) __attribute__((always_inline)) {
         uint64_t w[4];
         __builtin_memcpy(w, &mask, sizeof w);
         return (w[0] | w[1]) != 0;
