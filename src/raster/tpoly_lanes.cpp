@@ -351,9 +351,10 @@ enum class group { in_vectors, empty, one_by_one };
 #if !defined(__clang__)
 // rows_in_vectors for the AVX2 form: a row of both tables is one 8-lane vector, so the four
 // rows turn into x, u, v and y of both sides in one 8-lane transpose (as many shuffles as one
-// side's), and the two divisions of each lane are one. The same rows, quotients and results;
-// `sums` as rows_in_vectors gives them. Only inlined into the AVX2 target (clang, which
-// compiles the lambdas around it for the baseline, takes rows_in_vectors).
+// side's), and the two divisions of each lane are one. The same rows, quotients and results,
+// the sums as the drawing takes them: `sums` tx then ty, `steps` mtx then mty. Only inlined
+// into the AVX2 target (clang, which compiles the lambdas around it for the baseline, takes
+// rows_in_vectors).
 template <int left>
 [[gnu::always_inline]] inline group rows_in_wide_vectors(int32_t y0, v8f& sums, v8f& steps, vi& at,
                                                          vi& lens)
@@ -379,7 +380,8 @@ template <int left>
     v8i lx = __builtin_shufflevector(x, x, l, l + 1, l + 2, l + 3, l, l + 1, l + 2, l + 3);
     const v8i rx = __builtin_shufflevector(x, x, r_, r_ + 1, r_ + 2, r_ + 3, r_, r_ + 1, r_ + 2, r_ + 3);
     v8i duv = ruv - luv, dx = rx - lx;
-    auto some = [](v8i mask) __attribute__((always_inline)) {
+    // (both halves of a mask of dx alike: the low one tells)
+    auto some = [](const v8i& mask) __attribute__((always_inline)) {
         uint64_t w[4];
         __builtin_memcpy(w, &mask, sizeof w);
         return (w[0] | w[1]) != 0;
