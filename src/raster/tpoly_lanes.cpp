@@ -612,7 +612,7 @@ template <bool clipped, bool roundps = false>
         lane_range<roundps>(g.lens, g.shortest, g.longest);
     };
     constexpr bool ahead = wide && !clipped;
-    set_group groups[ahead ? viewport_height / L + 1 : 1];
+    set_group groups[ahead ? viewport_height / L + 1 : 1];  // (rows inside the viewport only)
     if constexpr (ahead)
         for (int32_t first = top, gi = 0; first < bottom; first += L, gi++)
             set_up_group(first, groups[gi]);
