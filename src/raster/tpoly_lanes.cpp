@@ -356,8 +356,8 @@ enum class group { in_vectors, empty, one_by_one };
 // into the AVX2 target (clang, which compiles the lambdas around it for the baseline, takes
 // rows_in_vectors).
 template <int left>
-[[gnu::always_inline]] inline group rows_in_wide_vectors(int32_t y0, v8f& sums, v8f& steps, vi& at,
-                                                         vi& lens)
+[[gnu::always_inline]] inline group rows_in_wide_vectors(int32_t y0, v8f& sums, v8f& steps,
+                                                         vi& at, vi& lens)
 {
     v8i r[L];
     __builtin_memcpy(&r[0], edge_rows[y0], sizeof r[0]);
@@ -375,10 +375,13 @@ template <int left>
     v8i y = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
     // the left side's half and the right side's: (u, v) side by side, x in both halves
     constexpr int l = left * 4, r_ = 4 - left * 4;
-    v8i luv = __builtin_shufflevector(u, v, l, l + 1, l + 2, l + 3, 8 + l, 9 + l, 10 + l, 11 + l);
-    const v8i ruv = __builtin_shufflevector(u, v, r_, r_ + 1, r_ + 2, r_ + 3, 8 + r_, 9 + r_, 10 + r_, 11 + r_);
+    v8i luv = __builtin_shufflevector(u, v, l, l + 1, l + 2, l + 3, 8 + l, 9 + l, 10 + l,
+                                      11 + l);
+    const v8i ruv = __builtin_shufflevector(u, v, r_, r_ + 1, r_ + 2, r_ + 3, 8 + r_, 9 + r_,
+                                            10 + r_, 11 + r_);
     v8i lx = __builtin_shufflevector(x, x, l, l + 1, l + 2, l + 3, l, l + 1, l + 2, l + 3);
-    const v8i rx = __builtin_shufflevector(x, x, r_, r_ + 1, r_ + 2, r_ + 3, r_, r_ + 1, r_ + 2, r_ + 3);
+    const v8i rx = __builtin_shufflevector(x, x, r_, r_ + 1, r_ + 2, r_ + 3, r_, r_ + 1, r_ + 2,
+                                           r_ + 3);
     v8i duv = ruv - luv, dx = rx - lx;
     // (both halves of a mask of dx alike: the low one tells)
     auto some = [](const v8i& mask) __attribute__((always_inline)) {
