@@ -30,7 +30,7 @@ namespace {
 // Tedge1 and Tedge2 again, a row of each side by side, (x, u, v, y) in 16 bytes as the lanes
 // load them; written beside the tables by the edge walk of the lane forms' own case, which
 // puts the last row to be drawn in the three rows after it too.
-int32_t edge_rows[tedge_rows][2][4];
+alignas(32) int32_t edge_rows[tedge_rows][2][4];
 
 constexpr int32_t textable_size = texture_count * texture_size;
 
@@ -38,6 +38,9 @@ constexpr int32_t textable_size = texture_count * texture_size;
 constexpr int L = 4;
 typedef float vf __attribute__((vector_size(4 * L)));
 typedef int32_t vi __attribute__((vector_size(4 * L)));
+// The AVX2 form's tx and ty of four rows side by side (only ever used inside its target).
+typedef float v8f __attribute__((vector_size(32)));
+typedef int32_t v8i __attribute__((vector_size(32)));
 
 // The smallest whole number not below x, exactly, for |x| < 2^31: truncate, then one up
 // where the truncation fell below x (a true comparison is −1). A macro, so that inside
@@ -83,8 +86,6 @@ template <bool wide>
 [[gnu::always_inline]] inline void scan_rows(const Tpoint& top, const Tpoint& mdl,
                                              const Tpoint& bot, int32_t (*lanes)[2][4])
 {
-    typedef float v8f __attribute__((vector_size(32)));
-    typedef int32_t v8i __attribute__((vector_size(32)));
     [[maybe_unused]] typedef int16_t v8s __attribute__((vector_size(16)));
     // the corners' rows kept apart: the tables' stores might otherwise be their corners
     const int32_t top_y = top.y, mdl_y = mdl.y, bot_y = bot.y;
@@ -347,6 +348,74 @@ enum class group { in_vectors, empty, one_by_one };
     return group::in_vectors;
 }
 
+#if !defined(__clang__)
+// rows_in_vectors for the AVX2 form: a row of both tables is one 8-lane vector, so the four
+// rows turn into x, u, v and y of both sides in one 8-lane transpose (as many shuffles as one
+// side's), and the two divisions of each lane are one. The same rows, quotients and results,
+// the sums as the drawing takes them: `sums` tx then ty, `steps` mtx then mty. Only inlined
+// into the AVX2 target (clang, which compiles the lambdas around it for the baseline, takes
+// rows_in_vectors).
+template <int left>
+[[gnu::always_inline]] inline group rows_in_wide_vectors(int32_t y0, v8f& sums, v8f& steps,
+                                                         vi& at, vi& lens)
+{
+    v8i r[L];
+    __builtin_memcpy(&r[0], edge_rows[y0], sizeof r[0]);
+    __builtin_memcpy(&r[1], edge_rows[y0 + 1], sizeof r[1]);
+    __builtin_memcpy(&r[2], edge_rows[y0 + 2], sizeof r[2]);
+    __builtin_memcpy(&r[3], edge_rows[y0 + 3], sizeof r[3]);
+    // each half its own table's (x, u, v, y) of four rows turned into x, u, v and y
+    const v8i t0 = __builtin_shufflevector(r[0], r[1], 0, 8, 1, 9, 4, 12, 5, 13);
+    const v8i t1 = __builtin_shufflevector(r[0], r[1], 2, 10, 3, 11, 6, 14, 7, 15);
+    const v8i t2 = __builtin_shufflevector(r[2], r[3], 0, 8, 1, 9, 4, 12, 5, 13);
+    const v8i t3 = __builtin_shufflevector(r[2], r[3], 2, 10, 3, 11, 6, 14, 7, 15);
+    const v8i x = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
+    const v8i u = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
+    const v8i v = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+    v8i y = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+    // the left side's half and the right side's: (u, v) side by side, x in both halves
+    constexpr int l = left * 4, r_ = 4 - left * 4;
+    v8i luv = __builtin_shufflevector(u, v, l, l + 1, l + 2, l + 3, 8 + l, 9 + l, 10 + l,
+                                      11 + l);
+    const v8i ruv = __builtin_shufflevector(u, v, r_, r_ + 1, r_ + 2, r_ + 3, 8 + r_, 9 + r_,
+                                            10 + r_, 11 + r_);
+    v8i lx = __builtin_shufflevector(x, x, l, l + 1, l + 2, l + 3, l, l + 1, l + 2, l + 3);
+    const v8i rx = __builtin_shufflevector(x, x, r_, r_ + 1, r_ + 2, r_ + 3, r_, r_ + 1, r_ + 2,
+                                           r_ + 3);
+    v8i duv = ruv - luv, dx = rx - lx;
+    // (both halves of a mask of dx alike: the low one tells)
+    auto some = [](const v8i& mask) __attribute__((always_inline)) {
+        uint64_t w[4];
+        __builtin_memcpy(w, &mask, sizeof w);
+        return (w[0] | w[1]) != 0;
+    };
+    v8i dead = dx < 1;
+    if (some(dead)) {
+        if (some(dx < 0))
+            return group::one_by_one;
+        // a lane of zero width takes its neighbour's row, then one from the other pair (in
+        // each half at once; no lambda: clang would compile it for the baseline)
+#define Y3D_TAKE(w, ...) w = dead ? __builtin_shufflevector(w, w, __VA_ARGS__) : w
+#define Y3D_TAKE_ROW(...)                                                               \
+    Y3D_TAKE(lx, __VA_ARGS__), Y3D_TAKE(y, __VA_ARGS__), Y3D_TAKE(dx, __VA_ARGS__);     \
+    Y3D_TAKE(luv, __VA_ARGS__), Y3D_TAKE(duv, __VA_ARGS__);                             \
+    dead = dx < 1
+        Y3D_TAKE_ROW(1, 0, 3, 2, 5, 4, 7, 6);
+        Y3D_TAKE_ROW(2, 3, 0, 1, 6, 7, 4, 5);
+#undef Y3D_TAKE_ROW
+#undef Y3D_TAKE
+        if (some(dead))
+            return group::empty;
+    }
+    sums = __builtin_convertvector(luv, v8f);
+    steps = __builtin_convertvector(duv, v8f) / __builtin_convertvector(dx, v8f);  // as plain
+    const vi x4 = __builtin_shufflevector(lx, lx, 0, 1, 2, 3);
+    at = x4 * viewport_height + __builtin_shufflevector(y, y, 0, 1, 2, 3);
+    lens = __builtin_shufflevector(dx, dx, 0, 1, 2, 3);
+    return group::in_vectors;
+}
+#endif
+
 // The smallest and the largest lane (row lengths, 0 .. 160), halving the vector. `sse41`:
 // the target has 32-bit minima and maxima; without, they are taken in 16 bits, as SSE2 has.
 template <bool sse41>
@@ -515,7 +584,43 @@ template <bool clipped, bool roundps = false>
     if (!clipped && top < bottom && edge_rows[top][0][0] == edge_rows[top][1][0])
         top++;
 
-    for (int32_t first = top; first < bottom; first += L) {
+#if !defined(__clang__)
+    constexpr bool wide = roundps;  // tx and ty side by side in 8 lanes (the AVX2 form)
+#else
+    constexpr bool wide = false;
+#endif
+    // The AVX2 form sets every group of its own case up before it draws any. A set-up is a
+    // chain of dependent steps (the rows' loads, the transpose, the divisions, the lanes'
+    // range); taken all at once, the chains of the groups overlap one another, where each
+    // would otherwise start only when the drawing before it has left its last loop. (The
+    // SSE2 form, with more instructions a column, gained nothing from it on the cube's
+    // triangles and lost 3 % on the random ones: it sets each group up in turn.)
+    struct set_group {
+        vf sums[4];  // tx, ty, mtx, mty (the AVX2 form: tx and ty, then their steps)
+        vi at, lens;
+        int32_t shortest, longest;
+        group kind;
+    };
+    auto set_up_group = [&](int32_t first, set_group& g) __attribute__((always_inline)) {
+#if !defined(__clang__)
+        if constexpr (wide) {
+            v8f s{}, m{};
+            g.kind = left_side ? rows_in_wide_vectors<1>(first, s, m, g.at, g.lens)
+                               : rows_in_wide_vectors<0>(first, s, m, g.at, g.lens);
+            __builtin_memcpy(&g.sums[0], &s, sizeof s);
+            __builtin_memcpy(&g.sums[2], &m, sizeof m);
+        } else
+#endif
+            g.kind = rows_in_vectors(first, left_side, g.sums, g.at, g.lens);
+        lane_range<roundps>(g.lens, g.shortest, g.longest);
+    };
+    constexpr bool ahead = wide && !clipped;
+    set_group groups[ahead ? viewport_height / L + 1 : 1];  // (rows inside the viewport only)
+    if constexpr (ahead)
+        for (int32_t first = top, gi = 0; first < bottom; first += L, gi++)
+            set_up_group(first, groups[gi]);
+
+    for (int32_t first = top, gi = 0; first < bottom; first += L, gi++) {
         // Clipped, the last group moves up to end on the last row (rows drawn twice get the
         // same bytes twice); otherwise its lanes past the last row repeat that row, whose
         // stores cost nothing more.
@@ -524,17 +629,29 @@ template <bool clipped, bool roundps = false>
         vi vto, lens;
         alignas(32) int32_t at[L], len[L];
         int32_t longest = 0, shortest = INT32_MAX;
-        vf sums[4];
         bool may_wrap = clipped;  // whether a texel offset of the group can leave the table
-        const group set_up =
-            clipped ? group::one_by_one : rows_in_vectors(y0, left_side, sums, vto, lens);
+#if !defined(__clang__)
+        [[maybe_unused]] v8f wide_sums, wide_steps;
+#endif
+        set_group& g = groups[ahead ? gi : 0];
+        if constexpr (!clipped && !ahead)
+            set_up_group(first, g);
+        const group set_up = clipped ? group::one_by_one : g.kind;
         if (set_up == group::empty)
             continue;
         if (set_up == group::in_vectors) {
-            tx = sums[0], ty = sums[1], mtx = sums[2], mty = sums[3];
-            __builtin_memcpy(at, &vto, sizeof at);
-            __builtin_memcpy(len, &lens, sizeof len);
-            lane_range<roundps>(lens, shortest, longest);
+#if !defined(__clang__)
+            if constexpr (wide) {
+                __builtin_memcpy(&wide_sums, &g.sums[0], sizeof wide_sums);
+                __builtin_memcpy(&wide_steps, &g.sums[2], sizeof wide_steps);
+            } else
+#endif
+                tx = g.sums[0], ty = g.sums[1], mtx = g.sums[2], mty = g.sums[3];
+            vto = g.at, lens = g.lens;
+            shortest = g.shortest, longest = g.longest;
+            // (read back from the set-up's stores, not taken out of the vectors)
+            __builtin_memcpy(at, &g.at, sizeof at);
+            __builtin_memcpy(len, &g.lens, sizeof len);
         } else {
             alignas(32) float tx0[L], ty0[L], dtx[L], dty[L], dxs[L];
             bool own[L];  // false: a lane that repeats another lane's row
@@ -604,6 +721,12 @@ template <bool clipped, bool roundps = false>
             __builtin_memcpy(&vto, at, sizeof vto);
             mtx = mtx / vdx;  // a true division in every lane, as the plain form divides
             mty = mty / vdx;
+#if !defined(__clang__)
+            if constexpr (wide) {
+                wide_sums = __builtin_shufflevector(tx, ty, 0, 1, 2, 3, 4, 5, 6, 7);
+                wide_steps = __builtin_shufflevector(mtx, mty, 0, 1, 2, 3, 4, 5, 6, 7);
+            }
+#endif
         }
 
         // The texel offsets of one column. In the lane forms' own case every sum on a row
@@ -731,10 +854,8 @@ template <bool clipped, bool roundps = false>
             // that touches it is inlined into the AVX2 target, unoptimised builds included);
             // clipped, where no offset of the group leaves the table
             if (!may_wrap) {
-            typedef float v8f __attribute__((vector_size(32)));
-            typedef int32_t v8i __attribute__((vector_size(32)));
-            v8f s = __builtin_shufflevector(tx, ty, 0, 1, 2, 3, 4, 5, 6, 7);
-            const v8f m = __builtin_shufflevector(mtx, mty, 0, 1, 2, 3, 4, 5, 6, 7);
+            v8f s = wide_sums;
+            const v8f m = wide_steps;
             draw(
                 [&]() __attribute__((always_inline)) {
                     v8f up = s;
