@@ -282,6 +282,16 @@ void scan_clipped_sse2(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot)
 // What the set-up of a group found.
 enum class group { in_vectors, empty, one_by_one };
 
+// Whether a lane of four is set in a comparison's mask (of an 8-lane vector whose halves
+// agree: its low four lanes).
+template <typename V>
+[[gnu::always_inline]] inline bool some(const V& mask)
+{
+    uint64_t w[2];
+    __builtin_memcpy(w, &mask, sizeof w);
+    return (w[0] | w[1]) != 0;
+}
+
 // The set-up of four rows from y0 in vectors, for the lane forms' own case, with the rows'
 // left ends in table `left` (0: Tedge1's, 1: Tedge2's). A row of zero width takes over
 // another lane's row and draws it again; a group of such rows only is `empty`. Where
@@ -316,11 +326,6 @@ enum class group { in_vectors, empty, one_by_one };
     vi lx, lu, lv, y, dx, du, dv;
     columns(l[0], l[1], l[2], l[3], lx, lu, lv, &y);
     columns(d[0], d[1], d[2], d[3], dx, du, dv, nullptr);
-    auto some = [](vi mask) {
-        uint64_t w[L / 2];
-        __builtin_memcpy(w, &mask, sizeof w);
-        return (w[0] | w[1]) != 0;
-    };
     vi dead = dx < 1;
     if (some(dead)) {
         if (some(dx < 0))
@@ -383,12 +388,6 @@ template <int left>
     const v8i rx = __builtin_shufflevector(x, x, r_, r_ + 1, r_ + 2, r_ + 3, r_, r_ + 1, r_ + 2,
                                            r_ + 3);
     v8i duv = ruv - luv, dx = rx - lx;
-    // (both halves of a mask of dx alike: the low one tells)
-    auto some = [](const v8i& mask) __attribute__((always_inline)) {
-        uint64_t w[4];
-        __builtin_memcpy(w, &mask, sizeof w);
-        return (w[0] | w[1]) != 0;
-    };
     v8i dead = dx < 1;
     if (some(dead)) {
         if (some(dx < 0))
