@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "raster/buffers.h"
+#include "raster/lanes.h"
 #include "raster/tpoly_spans.h"
 #include "raster/tpoly_sums.h"
 #include "raster/tpoly_tables.h"
@@ -282,16 +283,6 @@ void scan_clipped_sse2(const Tpoint& top, const Tpoint& mdl, const Tpoint& bot)
 // What the set-up of a group found.
 enum class group { in_vectors, empty, one_by_one };
 
-// Whether a lane of four is set in a comparison's mask (of an 8-lane vector whose halves
-// agree: its low four lanes).
-template <typename V>
-[[gnu::always_inline]] inline bool some(const V& mask)
-{
-    uint64_t w[2];
-    __builtin_memcpy(w, &mask, sizeof w);
-    return (w[0] | w[1]) != 0;
-}
-
 // The set-up of four rows from y0 in vectors, for the lane forms' own case, with the rows'
 // left ends in table `left` (0: Tedge1's, 1: Tedge2's). A row of zero width takes over
 // another lane's row and draws it again; a group of such rows only is `empty`. Where
@@ -327,8 +318,8 @@ template <typename V>
     columns(l[0], l[1], l[2], l[3], lx, lu, lv, &y);
     columns(d[0], d[1], d[2], d[3], dx, du, dv, nullptr);
     vi dead = dx < 1;
-    if (some(dead)) {
-        if (some(dx < 0))
+    if (any_lane(dead)) {
+        if (any_lane(dx < 0))
             return group::one_by_one;
         // a lane of zero width takes its neighbour's row, then one from the other pair
         auto take = [&](auto pick) {
@@ -339,7 +330,7 @@ template <typename V>
         };
         take([](vi v) { return __builtin_shufflevector(v, v, 1, 0, 3, 2); });
         take([](vi v) { return __builtin_shufflevector(v, v, 2, 3, 0, 1); });
-        if (some(dead))
+        if (any_lane(dead))
             return group::empty;
     }
     const vf fdx = __builtin_convertvector(dx, vf);
@@ -389,8 +380,9 @@ template <int left>
                                            r_ + 3);
     v8i duv = ruv - luv, dx = rx - lx;
     v8i dead = dx < 1;
-    if (some(dead)) {
-        if (some(dx < 0))
+    // (both halves of dx alike: the low four lanes tell)
+    if (any_lane<16>(dead)) {
+        if (any_lane<16>(dx < 0))
             return group::one_by_one;
         // a lane of zero width takes its neighbour's row, then one from the other pair (in
         // each half at once; no lambda: clang would compile it for the baseline)
@@ -403,7 +395,7 @@ template <int left>
         Y3D_TAKE_ROW(2, 3, 0, 1, 6, 7, 4, 5);
 #undef Y3D_TAKE_ROW
 #undef Y3D_TAKE
-        if (some(dead))
+        if (any_lane<16>(dead))
             return group::empty;
     }
     sums = __builtin_convertvector(luv, v8f);
@@ -749,12 +741,7 @@ template <bool clipped, bool roundps = false>
             __asm__("" : "+m"(stash));
             if (clipped) {
                 const vi outside = (ofs < 0) | (ofs >= textable_size);
-                uint64_t any[L / 2];
-                __builtin_memcpy(any, &outside, sizeof any);
-                uint64_t some = 0;
-                for (uint64_t w : any)
-                    some |= w;
-                if (some) {
+                if (any_lane(outside)) {
                     auto* o = reinterpret_cast<uint32_t*>(&stash);
                     for (int l = 0; l < L; l++)
                         o[l] = wrapped(int32_t(o[l]));

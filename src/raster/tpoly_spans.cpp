@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "raster/buffers.h"
+#include "raster/lanes.h"
 #include "raster/tedge.h"
 #include "raster/tpoly_sums.h"
 #include "raster/tpoly_tables.h"
@@ -238,8 +239,6 @@ typedef int32_t v8i __attribute__((vector_size(32)));
 typedef uint32_t v8u __attribute__((vector_size(32)));
 typedef float v8f __attribute__((vector_size(32)));
 
-// Lane by lane: a where the mask is set (all ones), b where it is clear.
-#define Y3D_PICK(mask, a, b) (((mask) & (a)) | (~(mask) & (b)))
 #define Y3D_MIN(a, b) Y3D_PICK((a) < (b), a, b)
 
 // The steps of eight sums taken apart once, as the walker takes its own: |m| = Mi·2^(em − 150).

@@ -15,10 +15,9 @@
 
 #include <cstring>
 
-namespace {
+#include "raster/lanes.h"
 
-// Lane by lane: a where the mask is set (all ones), b where it is clear.
-#define Y3D_PICK(mask, a, b) (((mask) & (a)) | (~(mask) & (b)))
+namespace {
 
 // Runs in P vectors of W lanes each (vi, vf: W 32-bit integers or floats), the P vectors
 // interleaved round by round. One template for both forms: four lanes a vector with SSE2
@@ -30,7 +29,6 @@ template <typename vi, typename vf, int P, bool shifts>
 [[gnu::always_inline]] inline void sums_in_lanes(float* s, const float* m, const int32_t* n)
 {
     typedef uint32_t vu __attribute__((vector_size(sizeof(vi))));
-    constexpr int W = int(sizeof(vi) / 4);
     vi sb[P], mb[P], left[P], em_true[P], Mi[P];
     vf Mm[P];
     std::memcpy(sb, s, sizeof sb);
@@ -53,12 +51,7 @@ template <typename vi, typename vf, int P, bool shifts>
         const vf far = (vf)(mb[p] & 0x7FFFFFFF) * 32.0f;
         for (;;) {
             const vi near = (to_go > 0) & ((vf)(b & 0x7FFFFFFF) < far);
-            uint64_t w[W / 2];
-            std::memcpy(w, &near, sizeof w);
-            uint64_t any = 0;
-            for (uint64_t x : w)
-                any |= x;
-            if (any == 0)
+            if (!any_lane(near))
                 break;
             for (int j = 0; j < 8; j++) {
                 const vi go = to_go > 0;
@@ -76,12 +69,7 @@ template <typename vi, typename vf, int P, bool shifts>
             // a vector whose runs have all ended is passed over (no lambda here: clang would
             // compile one without the AVX2 target)
             const vi live = to_go > 0;
-            uint64_t w[W / 2];
-            std::memcpy(w, &live, sizeof w);
-            uint64_t any = 0;
-            for (uint64_t x : w)
-                any |= x;
-            if (any == 0)
+            if (!any_lane(live))
                 continue;
             more = true;
             // the add as it stands; a lane that it leaves as it was has its value for good

@@ -26,11 +26,9 @@ char* put_2d(char* at, int v, const char* gap)
 {
     while (*gap)
         *at++ = *gap++;
-    if (v >= 100)
-        *at++ = char('0' + v / 100);
-    *at++ = v >= 10 ? char('0' + v / 10 % 10) : ' ';
-    *at++ = char('0' + v % 10);
-    return at;
+    if (v >= 0 && v < 10)
+        *at++ = ' ';
+    return put_decimal(at, (long long)v);
 }
 
 // A line of fixed texts and 16-bit numbers built on the stack, then written in one piece:
