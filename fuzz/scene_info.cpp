@@ -96,6 +96,18 @@ FUZZ_UNTRACED std::size_t place_of(const float (&xyz)[3], std::size_t size)
     return std::size_t((h ^ (h >> 29)) % size);
 }
 
+// x, y and z of each vertex: the search reads no other field.
+void coordinates_of(const std::array<y3d::scene::vertex, vertex_count>& vertices,
+                    float (&xyz)[vertex_count][3])
+{
+    for (int k = 0; k < vertex_count; k++) {
+        const y3d::scene::vertex& v = vertices[std::size_t(k)];
+        xyz[k][0] = v.x;
+        xyz[k][1] = v.y;
+        xyz[k][2] = v.z;
+    }
+}
+
 FUZZ_UNTRACED bool before(const y3d::scene::rotation& a, const y3d::scene::rotation& b)
 {
     return a[0] != b[0] ? a[0] < b[0] : a[1] != b[1] ? a[1] < b[1] : a[2] < b[2];
@@ -110,11 +122,8 @@ kept_escape(const std::array<y3d::scene::vertex, vertex_count>& vertices)
     kept_vertex* kept[vertex_count];
     rotation earliest = after_every_rotation;
     float xyz[vertex_count][3];
+    coordinates_of(vertices, xyz);
     for (int k = 0; k < vertex_count; k++) {
-        const vertex& v = vertices[std::size_t(k)];
-        xyz[k][0] = v.x;
-        xyz[k][1] = v.y;
-        xyz[k][2] = v.z;
         kept_vertex& e = table[place_of(xyz[k], size)];
         const bool known =
             e.used && same({reinterpret_cast<const char*>(e.of), sizeof e.of},
@@ -191,12 +200,9 @@ searched_once(const std::array<y3d::scene::vertex, vertex_count>& vertices)
     constexpr std::size_t size = 1024;
     static searched_object table[size];
     float xyz[vertex_count][3];
+    coordinates_of(vertices, xyz);
     std::size_t place = 0;
     for (int k = 0; k < vertex_count; k++) {
-        const y3d::scene::vertex& v = vertices[std::size_t(k)];
-        xyz[k][0] = v.x;
-        xyz[k][1] = v.y;
-        xyz[k][2] = v.z;
         place = place * 31 + place_of(xyz[k], size);
     }
     searched_object& o = table[place % size];
