@@ -21,6 +21,16 @@ bool in_block(int px, int py)
     return px >= block_left && px <= block_right && py >= block_top && py <= block_bottom;
 }
 
+// The object as transform takes it: vertices 1..8, only x, y and z read.
+void to_transform(const std::array<vertex, vertex_count>& vertices,
+                  Yvertex_H (&v)[vertex_count + 1])
+{
+    for (int k = 0; k < vertex_count; k++) {
+        const vertex& m = vertices[std::size_t(k)];
+        v[k + 1] = {m.x, m.y, m.z, 0, 0, 0, 0, 0};
+    }
+}
+
 // The largest norm of a table step (seno[a], seno[a + 90]), at least 1: how much one plane
 // rotation may stretch.
 double table_stretch()
@@ -96,11 +106,9 @@ public:
         static const double stretch = table_stretch();
         chord_ = chords.chord;
         stretch2_ = stretch * stretch * (1 + 1e-12);
+        to_transform(vertices, v_);
         for (int k = 0; k < vertex_count; k++) {
             const vertex& m = vertices[std::size_t(k)];
-            v_[k + 1].x = m.x;
-            v_[k + 1].y = m.y;
-            v_[k + 1].z = m.z;
             norm_[k] = std::sqrt(double(m.x) * m.x + double(m.y) * m.y + double(m.z) * m.z);
             finite_ = finite_ && std::isfinite(norm_[k]);
         }
@@ -409,9 +417,7 @@ std::optional<view_escape> escape_at(const std::array<vertex, vertex_count>& ver
             return std::nullopt;  // no such frame: the table holds 0..359
     ready_seno();
     Yvertex_H v[vertex_count + 1] = {};
-    for (int k = 0; k < vertex_count; k++)
-        v[k + 1] = {vertices[std::size_t(k)].x, vertices[std::size_t(k)].y,
-                    vertices[std::size_t(k)].z, 0, 0, 0, 0, 0};
+    to_transform(vertices, v);
     const int16_t ax = int16_t(r[0]), ay = int16_t(r[1]), az = int16_t(r[2]);
     transform(v, ax, ay, az, {0.0f, 0.0f, start_eye_z}, maxx, midx, maxy, midy);
     for (int k = 1; k <= vertex_count; k++)
